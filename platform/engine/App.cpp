@@ -1,0 +1,358 @@
+#include "platform/engine/App.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/engine/GameObject.h"
+
+namespace engine {
+
+namespace {
+thread_local App* g_current = nullptr;
+
+template <class F>
+void Guard(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Debug::LogException(e);
+    } catch (...) {
+        Debug::LogException("unknown exception");
+    }
+}
+
+std::string MakeDeviceId(Random& r) {
+    static const char* hex = "0123456789abcdef";
+    std::string s;
+    for (int i = 0; i < 32; ++i) s += hex[r.NextU64() & 15];
+    return s;
+}
+}  // namespace
+
+App::App(AppOptions options)
+    : options_(std::move(options)),
+      prefs_(std::make_unique<Prefs>(options_.prefsPath)),
+      secure_(std::make_unique<SecureStorage>(options_.securePath)),
+      random_(options_.seed) {
+    log_.echo = options_.echoLog;
+    Random idSource(options_.seed ^ std::hash<std::string>{}(options_.name));
+    device_.uniqueIdentifier = MakeDeviceId(idSource);
+}
+
+App::~App() {
+    Scope s(*this);
+    for (int guard = 0; guard < 64 && !roots_.empty(); ++guard) {
+        std::vector<Ref<GameObject>> all;
+        for (auto& r : roots_) all.emplace_back(r.get());
+        for (auto& r : all)
+            if (r) GameObject::DestroyImmediate(r.get());
+    }
+    roots_.clear();
+    for (auto& r : routines_) r->DestroyFrames();
+    routines_.clear();
+    prefs_->Save();
+    secure_->Save();
+    while (!statics_.empty()) statics_.pop_back();
+}
+
+App& App::Current() {
+    if (!g_current) throw std::logic_error("engine: no app is current");
+    return *g_current;
+}
+
+App* App::CurrentOrNull() { return g_current; }
+
+App::Scope::Scope(App& a) : prev_(g_current) { g_current = &a; }
+App::Scope::~Scope() { g_current = prev_; }
+
+void App::tick(float dt) {
+    Scope scope(*this);
+    inTick_ = true;
+    if (dt < 0) dt = 0;
+    time_.frameCount++;
+    time_.unscaledDeltaTime = dt;
+    time_.deltaTime = dt * time_.timeScale;
+    time_.unscaledTime += dt;
+    time_.time += time_.deltaTime;
+
+    RunPosted();
+    RunSystems(Phase::BeforeUpdate);
+    RunUpdates(false);
+    RunRoutines();
+    RunSystems(Phase::AfterRoutines);
+    RunUpdates(true);
+    RunSystems(Phase::AfterLateUpdate);
+    FlushDestroyed();
+    if (pendingScene_) DoSceneLoad();
+    if (prefs_->Dirty()) prefs_->Save();
+    secure_->Save();
+    inTick_ = false;
+}
+
+void App::RunUpdates(bool late) {
+    std::vector<Ref<Component>> list;
+    for (auto& r : roots_) {
+        std::function<void(GameObject&)> collect = [&](GameObject& g) {
+            if (!g.activeSelf() || g.IsDestroying()) return;
+            for (auto& c : g.components()) list.emplace_back(c.get());
+            for (auto& ch : g.children()) collect(*ch);
+        };
+        collect(*r);
+    }
+    for (auto& ref : list) {
+        Component* c = ref.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        if (!late) {
+            if (!c->started_) {
+                c->started_ = true;
+                Guard([&] { c->Start(); });
+                if (!ref || !c->isActiveAndEnabled()) continue;
+            }
+            Guard([&] { c->Update(); });
+        } else if (c->started_) {
+            Guard([&] { c->LateUpdate(); });
+        }
+    }
+}
+
+bool App::WaitOver(const RoutineState& s) const {
+    const auto& w = s.wait;
+    constexpr double eps = 1e-6;
+    switch (w.kind) {
+        case RoutineWait::Kind::None: return true;
+        case RoutineWait::Kind::Frame: return time_.frameCount > w.frame;
+        case RoutineWait::Kind::Seconds: return time_.frameCount > w.frame && time_.time + eps >= w.wake;
+        case RoutineWait::Kind::Realtime:
+            return time_.frameCount > w.frame && time_.unscaledTime + eps >= w.wake;
+        case RoutineWait::Kind::Until: {
+            if (time_.frameCount <= w.frame) return false;
+            bool ok = false;
+            Guard([&] { ok = !w.until || w.until(); });
+            return ok;
+        }
+    }
+    return true;
+}
+
+void App::Resume(RoutineState& s) {
+    if (s.stack.empty()) {
+        s.done = true;
+        return;
+    }
+    s.running = true;
+    s.wait = {};
+    auto leaf = s.stack.back();
+    leaf.resume();
+    s.running = false;
+    if (s.done || s.failed || s.stopped) s.DestroyFrames();
+}
+
+RoutineHandle App::StartRoutine(Component* owner, Routine r) {
+    if (!r.Valid()) return {};
+    if (!owner || !owner->isActiveAndEnabled()) {
+        Debug::LogError("Coroutine couldn't be started because the game object '" +
+                        (owner && owner->gameObject() ? owner->gameObject()->name : std::string("?")) +
+                        "' is inactive");
+        return {};
+    }
+    auto s = std::make_shared<RoutineState>();
+    s->id = ++nextRoutineId_;
+    s->owner = owner;
+    s->ownerLife = owner->LifeToken();
+    auto h = r.Release();
+    h.promise().state = s.get();
+    s->stack.push_back(h);
+    routines_.push_back(s);
+    Resume(*s);
+    return RoutineHandle(s);
+}
+
+void App::StopRoutinesOf(Component* owner) {
+    for (auto& s : routines_)
+        if (s->owner == owner && !s->done && !s->stopped) RoutineHandle(s).Stop();
+}
+
+void App::RunRoutines() {
+    auto snapshot = routines_;
+    for (auto& s : snapshot) {
+        if (s->done || s->stopped || s->failed) continue;
+        if (s->ownerLife.expired() || !s->owner->isActiveAndEnabled()) {
+            RoutineHandle(s).Stop();
+            continue;
+        }
+        if (WaitOver(*s)) Resume(*s);
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const std::shared_ptr<RoutineState>& s) {
+                                       if (s->done || s->stopped || s->failed) {
+                                           if (!s->running) s->DestroyFrames();
+                                           return !s->running;
+                                       }
+                                       return false;
+                                   }),
+                   routines_.end());
+}
+
+void App::FlushDestroyed() {
+    for (int guard = 0; guard < 16 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++guard) {
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (auto& ref : comps) {
+            Component* c = ref.get();
+            if (!c) continue;
+            GameObject* g = c->gameObject();
+            if (c->enableCalled_) {
+                c->enableCalled_ = false;
+                Guard([&] { c->OnDisable(); });
+            }
+            if (!ref) continue;
+            if (c->awoken_) Guard([&] { c->OnDestroy(); });
+            if (!ref) continue;
+            StopRoutinesOf(c);
+            c->EndLife();
+            auto& list = g->components_;
+            list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+        }
+        auto gos = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& ref : gos)
+            if (ref) GameObject::DestroyImmediate(ref.get());
+    }
+}
+
+void App::RegisterScene(const std::string& name, SceneBuilder builder) {
+    if (!scenes_.count(name)) sceneOrder_.push_back(name);
+    scenes_[name] = std::move(builder);
+}
+
+bool App::HasScene(const std::string& name) const { return scenes_.count(name) > 0; }
+
+void App::LoadScene(const std::string& name) {
+    if (!scenes_.count(name)) {
+        Debug::LogError("Scene '" + name + "' couldn't be loaded because it is not registered");
+        return;
+    }
+    pendingScene_ = name;
+}
+
+void App::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(sceneOrder_.size())) {
+        Debug::LogError("Scene index " + std::to_string(buildIndex) + " is out of range");
+        return;
+    }
+    pendingScene_ = sceneOrder_[buildIndex];
+}
+
+int App::activeSceneIndex() const {
+    auto it = std::find(sceneOrder_.begin(), sceneOrder_.end(), activeScene_);
+    return it == sceneOrder_.end() ? -1 : static_cast<int>(it - sceneOrder_.begin());
+}
+
+void App::DoSceneLoad() {
+    Scope scope(*this);
+    std::string name = *pendingScene_;
+    pendingScene_.reset();
+    std::vector<Ref<GameObject>> doomed;
+    for (auto& r : roots_)
+        if (!r->keepOnLoad_) doomed.emplace_back(r.get());
+    for (auto& r : doomed)
+        if (r) GameObject::DestroyImmediate(r.get());
+    activeScene_ = name;
+    auto builder = scenes_[name];
+    Guard([&] { builder(*this); });
+    sceneLoaded.Raise(name);
+}
+
+void App::SetFocus(bool focused) {
+    Scope scope(*this);
+    focused_ = focused;
+    std::vector<Ref<Component>> list;
+    for (auto& r : roots_) {
+        std::function<void(GameObject&)> collect = [&](GameObject& g) {
+            if (!g.activeSelf()) return;
+            for (auto& c : g.components()) list.emplace_back(c.get());
+            for (auto& ch : g.children()) collect(*ch);
+        };
+        collect(*r);
+    }
+    for (auto& ref : list)
+        if (ref && ref->isActiveAndEnabled()) Guard([&] { ref->OnApplicationFocus(focused); });
+    focusChanged.Raise(focused);
+}
+
+std::uint64_t App::AddSystem(Phase phase, std::function<void()> fn) {
+    systems_.push_back({++nextSystemId_, phase, std::move(fn)});
+    return nextSystemId_;
+}
+
+void App::RemoveSystem(std::uint64_t id) {
+    for (auto& s : systems_)
+        if (s.id == id) s.fn = nullptr;
+}
+
+void App::RunSystems(Phase p) {
+    std::vector<std::function<void()>> run;
+    for (auto& s : systems_)
+        if (s.phase == p && s.fn) run.push_back(s.fn);
+    for (auto& f : run) Guard(f);
+    systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [](auto& s) { return !s.fn; }),
+                   systems_.end());
+}
+
+std::uint64_t App::AddWakeSource(std::function<std::optional<double>()> fn) {
+    wakeSources_[++nextSystemId_] = std::move(fn);
+    return nextSystemId_;
+}
+
+void App::RemoveWakeSource(std::uint64_t id) { wakeSources_.erase(id); }
+
+std::optional<double> App::NextWakeTime() const {
+    std::optional<double> best;
+    auto take = [&](double t) {
+        if (!best || t < *best) best = t;
+    };
+    const double now = time_.unscaledTime;
+    if (pendingScene_ || !destroyQueue_.empty()) take(now);
+    for (auto& s : routines_) {
+        if (s->done || s->stopped || s->failed) continue;
+        switch (s->wait.kind) {
+            case RoutineWait::Kind::Seconds:
+                if (time_.timeScale > 0) take(now + (s->wait.wake - time_.time) / time_.timeScale);
+                break;
+            case RoutineWait::Kind::Realtime: take(s->wait.wake); break;
+            default: take(now); break;
+        }
+    }
+    for (auto& [id, fn] : wakeSources_) {
+        std::optional<double> t;
+        try {
+            t = fn();
+        } catch (...) {
+            t = now;
+        }
+        if (t) take(*t);
+    }
+    return best;
+}
+
+void App::Post(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    posted_.push_back(std::move(fn));
+}
+
+void App::RunPosted() {
+    std::vector<std::function<void()>> run;
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        run.swap(posted_);
+    }
+    for (auto& f : run) Guard(f);
+}
+
+std::size_t App::objectCount() const {
+    std::size_t n = 0;
+    for (auto& r : roots_) const_cast<GameObject&>(*r).Walk([&](GameObject&) { ++n; });
+    return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,187 @@
+#pragma once
+// One running app: its objects and scenes, clock, routines, preferences, random generator, log,
+// device facts and every per-app static of the system. Several apps can live side by side in one
+// process; code that runs inside an app reaches it through App::Current().
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/engine/Device.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Time.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+
+struct AppOptions {
+    std::string name = "app";
+    std::string prefsPath;   // empty: preferences in memory
+    std::string securePath;  // empty: secure storage in memory
+    std::uint64_t seed = 0x5EED;
+    bool echoLog = true;
+};
+
+class App {
+public:
+    using SceneBuilder = std::function<void(App&)>;
+    enum class Phase { BeforeUpdate, AfterRoutines, AfterLateUpdate };
+
+    explicit App(AppOptions options = {});
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The app whose code is running; an error when none is.
+    static App& Current();
+    static App* CurrentOrNull();
+
+    // Makes an app current for a block of code.
+    class Scope {
+    public:
+        explicit Scope(App& a);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        App* prev_;
+    };
+
+    // One frame of dt real seconds.
+    void tick(float dt);
+
+    const std::string& name() const { return options_.name; }
+    Time& time() { return time_; }
+    Prefs& prefs() { return *prefs_; }
+    SecureStorage& secure() { return *secure_; }
+    Random& random() { return random_; }
+    Logger& log() { return log_; }
+    Device& device() { return device_; }
+
+    // Per-app static storage: one T per app, made on first use, destroyed with the app after its
+    // objects.
+    template <class T>
+    T& Statics();
+
+    // ---- scenes ----
+    // Scenes in build order; the first registered is the start scene.
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const;
+    // Loads at the end of the current frame: every object not kept across loads is destroyed and
+    // the scene's builder makes the new ones.
+    void LoadScene(const std::string& name);
+    void LoadScene(int buildIndex);
+    const std::string& activeScene() const { return activeScene_; }
+    int activeSceneIndex() const;
+    bool sceneLoadPending() const { return pendingScene_.has_value(); }
+    const std::vector<std::string>& buildScenes() const { return sceneOrder_; }
+    Event<const std::string&> sceneLoaded;
+
+    // ---- focus and quit ----
+    void SetFocus(bool focused);
+    bool focused() const { return focused_; }
+    Event<bool> focusChanged;
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // ---- services ----
+    // A function run once a frame in the given phase (network delivery, tweens...).
+    std::uint64_t AddSystem(Phase phase, std::function<void()> fn);
+    void RemoveSystem(std::uint64_t id);
+    // A source of timed work for fast-forwarding: returns the unscaled time it next needs a frame
+    // (a time <= now means "every frame"), or nothing while idle.
+    std::uint64_t AddWakeSource(std::function<std::optional<double>()> fn);
+    void RemoveWakeSource(std::uint64_t id);
+    // The earliest unscaled time at which anything of this app is due; nothing when all is idle.
+    std::optional<double> NextWakeTime() const;
+    // Runs fn on this app's main thread during its next frame; callable from any thread.
+    void Post(std::function<void()> fn);
+
+    // ---- objects ----
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    std::size_t objectCount() const;
+
+    // ---- routines (used by Component) ----
+    RoutineHandle StartRoutine(Component* owner, Routine r);
+    void StopRoutinesOf(Component* owner);
+    std::size_t runningRoutines() const { return routines_.size(); }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    void RunUpdates(bool late);
+    void RunRoutines();
+    void Resume(RoutineState& s);
+    void FlushDestroyed();
+    void DoSceneLoad();
+    void RunSystems(Phase p);
+    void RunPosted();
+    bool WaitOver(const RoutineState& s) const;
+
+    AppOptions options_;
+    Time time_;
+    std::unique_ptr<Prefs> prefs_;
+    std::unique_ptr<SecureStorage> secure_;
+    Random random_;
+    Logger log_;
+    Device device_;
+
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+
+    std::map<std::string, SceneBuilder> scenes_;
+    std::vector<std::string> sceneOrder_;
+    std::string activeScene_;
+    std::optional<std::string> pendingScene_;
+
+    std::vector<std::shared_ptr<RoutineState>> routines_;
+    std::uint64_t nextRoutineId_ = 0;
+
+    struct System {
+        std::uint64_t id;
+        Phase phase;
+        std::function<void()> fn;
+    };
+    std::vector<System> systems_;
+    std::map<std::uint64_t, std::function<std::optional<double>()>> wakeSources_;
+    std::uint64_t nextSystemId_ = 0;
+
+    std::mutex postMutex_;
+    std::vector<std::function<void()>> posted_;
+
+    bool focused_ = true;
+    bool quitRequested_ = false;
+    bool inTick_ = false;
+
+    std::map<std::type_index, std::size_t> staticIndex_;
+    std::vector<std::shared_ptr<void>> statics_;
+};
+
+template <class T>
+T& App::Statics() {
+    auto key = std::type_index(typeid(T));
+    auto it = staticIndex_.find(key);
+    if (it != staticIndex_.end()) return *static_cast<T*>(statics_[it->second].get());
+    auto p = std::make_shared<T>();
+    T& ref = *p;
+    staticIndex_[key] = statics_.size();
+    statics_.push_back(std::move(p));
+    return ref;
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#include "platform/engine/Component.h"
+
+#include "platform/engine/App.h"
+#include "platform/engine/GameObject.h"
+
+namespace engine {
+
+namespace {
+template <class F>
+void Guard(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Debug::LogException(e);
+    } catch (...) {
+        Debug::LogException("unknown exception");
+    }
+}
+}  // namespace
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+const std::string& Component::name() const { return gameObject_->name; }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && !IsDestroying() && gameObject_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!gameObject_ || !gameObject_->activeInHierarchy() || IsDestroying()) return;
+    if (on) {
+        if (!awoken_) {
+            awoken_ = true;
+            Guard([&] { Awake(); });
+        }
+        if (enabled_ && !enableCalled_) {
+            enableCalled_ = true;
+            Guard([&] { OnEnable(); });
+        }
+    } else if (enableCalled_) {
+        enableCalled_ = false;
+        Guard([&] { OnDisable(); });
+        StopAllCoroutines();
+    }
+}
+
+RoutineHandle Component::StartCoroutine(Routine r) {
+    if (!gameObject_) return {};
+    return gameObject_->app().StartRoutine(this, std::move(r));
+}
+
+void Component::StopAllCoroutines() {
+    if (gameObject_) gameObject_->app().StopRoutinesOf(this);
+}
+
+}  // namespace engine

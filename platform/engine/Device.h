@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+namespace engine {
+
+// Facts about the device the app runs on; tests and the window may set them.
+struct Device {
+    std::string model = "Desktop";
+    std::string operatingSystem = "Linux";
+    std::string uniqueIdentifier;  // stable per app instance
+    int screenWidth = 1280;
+    int screenHeight = 720;
+    float dpi = 96;
+    std::string clipboard;
+    bool internetReachable = true;
+    std::string appVersion = "1.0";
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#include "platform/engine/Math.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace engine {
+
+namespace {
+constexpr float kDeg = std::numbers::pi_v<float> / 180.f;
+}
+
+float NormalizeAngle(float deg) {
+    float r = std::fmod(deg, 360.f);
+    if (r < 0) r += 360.f;
+    // fmod of a value a hair below 360 can round up to exactly 360
+    if (r >= 360.f) r = 0;
+    // tidy rounding noise near whole degrees
+    float n = std::round(r);
+    if (std::fabs(r - n) < 1e-3f) r = (n >= 360.f) ? 0.f : n;
+    return r;
+}
+
+Quat Quat::AngleAxis(float deg, Vec3 a) {
+    float m = a.Magnitude();
+    if (m == 0) return {};
+    a = a / m;
+    float h = deg * kDeg * 0.5f, s = std::sin(h);
+    return {a.x * s, a.y * s, a.z * s, std::cos(h)};
+}
+
+Quat Quat::operator*(const Quat& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y,
+            w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w,
+            w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+Vec3 Quat::operator*(Vec3 v) const {
+    Quat p{v.x, v.y, v.z, 0};
+    Quat r = (*this) * p * Inverse();
+    return {r.x, r.y, r.z};
+}
+
+Quat Quat::Euler(Vec3 d) {
+    // Z first, then X, then Y (rotation = Y * X * Z)
+    return AngleAxis(d.y, {0, 1, 0}) * AngleAxis(d.x, {1, 0, 0}) * AngleAxis(d.z, {0, 0, 1});
+}
+
+Vec3 Quat::EulerAngles() const {
+    // Inverse of Y * X * Z.
+    float sinx = 2.f * (w * x - y * z);
+    sinx = std::clamp(sinx, -1.f, 1.f);
+    float ex, ey, ez;
+    if (std::fabs(sinx) > 0.9999f) {
+        ex = std::copysign(90.f, sinx);
+        ey = std::atan2(-2.f * (x * z - w * y), 1.f - 2.f * (y * y + z * z)) / kDeg;
+        ez = 0;
+    } else {
+        ex = std::asin(sinx) / kDeg;
+        ey = std::atan2(2.f * (x * z + w * y), 1.f - 2.f * (x * x + y * y)) / kDeg;
+        ez = std::atan2(2.f * (x * y + w * z), 1.f - 2.f * (x * x + z * z)) / kDeg;
+    }
+    return {NormalizeAngle(ex), NormalizeAngle(ey), NormalizeAngle(ez)};
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+#include <cmath>
+
+namespace engine {
+
+struct Vec2 {
+    float x = 0, y = 0;
+    constexpr Vec2() = default;
+    constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
+    Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
+    Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
+    Vec2 operator*(float k) const { return {x * k, y * k}; }
+    bool operator==(const Vec2&) const = default;
+};
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+    constexpr Vec3() = default;
+    constexpr Vec3(float x_, float y_, float z_ = 0) : x(x_), y(y_), z(z_) {}
+    Vec3 operator+(Vec3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+    Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+    Vec3 operator-() const { return {-x, -y, -z}; }
+    Vec3 operator*(float k) const { return {x * k, y * k, z * k}; }
+    Vec3 operator/(float k) const { return {x / k, y / k, z / k}; }
+    Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
+    Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
+    bool operator==(const Vec3&) const = default;
+    float Magnitude() const { return std::sqrt(x * x + y * y + z * z); }
+    static Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+    static float Distance(Vec3 a, Vec3 b) { return (a - b).Magnitude(); }
+    static Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+    static constexpr Vec3 zero() { return {0, 0, 0}; }
+    static constexpr Vec3 one() { return {1, 1, 1}; }
+};
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    constexpr Color() = default;
+    constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
+    bool operator==(const Color&) const = default;
+    static Color Lerp(Color x, Color y, float t) {
+        return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
+    }
+    static constexpr Color white() { return {1, 1, 1, 1}; }
+    static constexpr Color black() { return {0, 0, 0, 1}; }
+    static constexpr Color red() { return {1, 0, 0, 1}; }
+    static constexpr Color green() { return {0, 1, 0, 1}; }
+    static constexpr Color blue() { return {0, 0, 1, 1}; }
+    static constexpr Color gray() { return {0.5f, 0.5f, 0.5f, 1}; }
+    static constexpr Color clear() { return {0, 0, 0, 0}; }
+};
+
+// Rotation as a unit quaternion; Euler angles in degrees, applied Z, then X, then Y.
+struct Quat {
+    float x = 0, y = 0, z = 0, w = 1;
+    static Quat Identity() { return {}; }
+    static Quat AngleAxis(float deg, Vec3 axis);
+    static Quat Euler(Vec3 deg);
+    Vec3 EulerAngles() const;  // each in [0, 360)
+    Quat operator*(const Quat& o) const;
+    Vec3 operator*(Vec3 v) const;
+    Quat Inverse() const { return {-x, -y, -z, w}; }
+};
+
+// Normalises an angle in degrees to [0, 360).
+float NormalizeAngle(float deg);
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+#include "platform/engine/Routine.h"
+
+#include "platform/engine/App.h"
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+Routine Routine::promise_type::get_return_object() { return Routine(Handle::from_promise(*this)); }
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Debug::LogException(e);
+    } catch (...) {
+        Debug::LogException("unknown exception in a routine");
+    }
+    if (state) state->failed = true;
+}
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
+    RoutineState* s = h.promise().state;
+    if (!s || s->failed || s->stopped) return std::noop_coroutine();
+    if (s->stack.size() > 1 && s->stack.back() == h) {
+        // A child ended: free it and carry on with its parent at once.
+        s->stack.pop_back();
+        h.destroy();
+        return s->stack.back();
+    }
+    s->done = true;
+    return std::noop_coroutine();
+}
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (h_) h_.destroy();
+        h_ = o.h_;
+        o.h_ = {};
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (h_) h_.destroy();
+}
+
+std::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) {
+    RoutineState* s = parent.promise().state;
+    child.promise().state = s;
+    if (s) s->stack.push_back(child);
+    return child;
+}
+
+void RoutineState::DestroyFrames() {
+    while (!stack.empty()) {
+        auto h = stack.back();
+        stack.pop_back();
+        if (h) h.destroy();
+    }
+}
+
+bool RoutineHandle::Running() const {
+    auto s = s_.lock();
+    return s && !s->done && !s->stopped && !s->failed;
+}
+
+void RoutineHandle::Stop() const {
+    auto s = s_.lock();
+    if (!s || s->done || s->stopped) return;
+    s->stopped = true;
+    // A routine that stops itself is cleaned up once it has suspended.
+    if (!s->running) s->DestroyFrames();
+}
+
+namespace detail {
+void SetWait(Routine::Handle h, RoutineWait w) {
+    RoutineState* s = h.promise().state;
+    if (!s) return;
+    w.frame = App::Current().time().frameCount;
+    s->wait = std::move(w);
+}
+}  // namespace detail
+
+void NextFrame::await_suspend(Routine::Handle h) const {
+    detail::SetWait(h, {RoutineWait::Kind::Frame});
+}
+
+void WaitForSeconds::await_suspend(Routine::Handle h) const {
+    RoutineWait w{RoutineWait::Kind::Seconds};
+    w.wake = App::Current().time().time + seconds;
+    detail::SetWait(h, std::move(w));
+}
+
+void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
+    RoutineWait w{RoutineWait::Kind::Realtime};
+    w.wake = App::Current().time().unscaledTime + seconds;
+    detail::SetWait(h, std::move(w));
+}
+
+void WaitUntil::await_suspend(Routine::Handle h) const {
+    RoutineWait w{RoutineWait::Kind::Until};
+    w.until = pred;
+    detail::SetWait(h, std::move(w));
+}
+
+void WaitWhile::await_suspend(Routine::Handle h) const {
+    RoutineWait w{RoutineWait::Kind::Until};
+    auto p = pred;
+    w.until = [p] { return !p(); };
+    detail::SetWait(h, std::move(w));
+}
+
+}  // namespace engine

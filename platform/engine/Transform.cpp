@@ -1,0 +1,123 @@
+#include "platform/engine/Transform.h"
+
+#include <algorithm>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+Transform* Transform::parent() const {
+    return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
+}
+
+int Transform::childCount() const { return static_cast<int>(owner_->children_.size()); }
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) {
+        Debug::LogError("Transform child out of bounds");
+        return nullptr;
+    }
+    return &owner_->children_[index]->transform_;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        auto part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (auto& c : cur->owner_->children_)
+            if (c->name == part) { next = &c->transform_; break; }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path = path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+int Transform::GetSiblingIndex() const {
+    auto& list = owner_->parent_ ? owner_->parent_->children_ : owner_->app_->roots_;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == owner_) return static_cast<int>(i);
+    return -1;
+}
+
+void Transform::SetSiblingIndex(int index) { GameObject::MoveTo(owner_, owner_->parent_, index); }
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+void Transform::SetParent(Transform* p, bool worldPositionStays) {
+    GameObject* np = p ? p->owner_ : nullptr;
+    for (GameObject* g = np; g; g = g->parent_)
+        if (g == owner_) {
+            Debug::LogError("SetParent would make an object its own ancestor");
+            return;
+        }
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    bool was = owner_->activeInHierarchy();
+    GameObject::MoveTo(owner_, np, 1 << 30);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vec3 ps = p ? p->lossyScale() : Vec3{1, 1, 1};
+        auto div = [](float a, float b) { return b == 0 ? a : a / b; };
+        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    }
+    bool now = owner_->activeInHierarchy();
+    if (was != now) owner_->ActivationChanged(now);
+}
+
+Vec3 Transform::position() const {
+    auto* p = parent();
+    return p ? p->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vec3 w) {
+    auto* p = parent();
+    localPosition_ = p ? p->InverseTransformPoint(w) : w;
+}
+
+void Transform::SetLocalEulerAngles(Vec3 e) {
+    localEuler_ = {NormalizeAngle(e.x), NormalizeAngle(e.y), NormalizeAngle(e.z)};
+    localRotation_ = Quat::Euler(localEuler_);
+}
+
+void Transform::SetLocalRotation(Quat q) {
+    localRotation_ = q;
+    localEuler_ = q.EulerAngles();
+}
+
+Quat Transform::rotation() const {
+    auto* p = parent();
+    return p ? p->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(Quat q) {
+    auto* p = parent();
+    SetLocalRotation(p ? p->rotation().Inverse() * q : q);
+}
+
+Vec3 Transform::lossyScale() const {
+    auto* p = parent();
+    return p ? Vec3::Scale(p->lossyScale(), localScale_) : localScale_;
+}
+
+Vec3 Transform::TransformPoint(Vec3 v) const {
+    Vec3 q = localPosition_ + localRotation_ * Vec3::Scale(localScale_, v);
+    auto* p = parent();
+    return p ? p->TransformPoint(q) : q;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 w) const {
+    auto* p = parent();
+    Vec3 q = p ? p->InverseTransformPoint(w) : w;
+    q = localRotation_.Inverse() * (q - localPosition_);
+    auto div = [](float a, float b) { return b == 0 ? 0.f : a / b; };
+    return {div(q.x, localScale_.x), div(q.y, localScale_.y), div(q.z, localScale_.z)};
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class GameObject;
+
+// Position, rotation and scale of a game object relative to its parent.
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : owner_(owner) {}
+
+    GameObject* gameObject() const { return owner_; }
+    Transform* parent() const;
+    int childCount() const;
+    Transform* GetChild(int index) const;
+    // Child by name, or a path "a/b/c" below this transform; inactive children included.
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    Vec3 position() const;
+    void SetPosition(Vec3 p);
+
+    Vec3 localEulerAngles() const { return localEuler_; }
+    void SetLocalEulerAngles(Vec3 e);
+    Quat localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quat q);
+    Quat rotation() const;
+    void SetRotation(Quat q);
+    Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    Vec3 lossyScale() const;
+
+    // Point in this transform's space to world space and back.
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+
+private:
+    GameObject* owner_;
+    Vec3 localPosition_{};
+    Vec3 localEuler_{};
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace engine
