@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/Engine.h"
+
+using namespace engine;
+
+namespace {
+
+struct Kept : Component {};
+
+TEST(SceneTest, LoadKeepsOnlyKeptObjects) {
+    App app{{.echoLog = false}};
+    App::Scope s(app);
+    int built = 0;
+    app.RegisterScene("Start", [&](App&) { GameObject::Create("startThing"); ++built; });
+    app.RegisterScene("Lobby", [&](App&) { GameObject::Create("lobbyThing"); ++built; });
+    app.LoadScene("Start");
+    app.tick(0.016f);
+    EXPECT_EQ(app.activeScene(), "Start");
+    auto* service = GameObject::Create("service");
+    service->AddComponent<Kept>();
+    GameObject::DontDestroyOnLoad(service);
+    GameObject::Create("temp");
+    app.LoadScene("Lobby");
+    EXPECT_NE(GameObject::Find("temp"), nullptr) << "the load happens at the end of the frame";
+    app.tick(0.016f);
+    EXPECT_EQ(app.activeScene(), "Lobby");
+    EXPECT_EQ(app.activeSceneIndex(), 1);
+    EXPECT_EQ(GameObject::Find("temp"), nullptr);
+    EXPECT_EQ(GameObject::Find("startThing"), nullptr);
+    EXPECT_NE(GameObject::Find("service"), nullptr);
+    EXPECT_NE(GameObject::Find("lobbyThing"), nullptr);
+    EXPECT_EQ(built, 2);
+    app.LoadScene("Nowhere");
+    EXPECT_EQ(app.log().Count(LogType::Error), 1u);
+}
+
+struct Counter {
+    int value = 0;
+};
+
+TEST(AppTest, TwoAppsKeepSeparateStaticsPrefsAndRandom) {
+    App a{{.name = "a", .seed = 7}}, b{{.name = "b", .seed = 7}};
+    {
+        App::Scope s(a);
+        App::Current().Statics<Counter>().value = 5;
+        App::Current().prefs().SetString("k", "from a");
+    }
+    {
+        App::Scope s(b);
+        EXPECT_EQ(App::Current().Statics<Counter>().value, 0);
+        EXPECT_FALSE(App::Current().prefs().HasKey("k"));
+        App::Scope inner(a);
+        EXPECT_EQ(App::Current().Statics<Counter>().value, 5);
+    }
+    EXPECT_EQ(App::CurrentOrNull(), nullptr);
+    EXPECT_EQ(a.random().Range(0, 1000), b.random().Range(0, 1000)) << "same seed, same draws";
+    EXPECT_NE(a.device().uniqueIdentifier, b.device().uniqueIdentifier);
+}
+
+TEST(RandomTest, ScriptedDrawsComeFirstAndAreRangeChecked) {
+    App app{{.echoLog = false}};
+    App::Scope s(app);
+    auto& r = app.random();
+    r.Script({3, 0.25, 99});
+    EXPECT_EQ(r.Range(0, 10), 3);
+    EXPECT_FLOAT_EQ(r.Value(), 0.25f);
+    EXPECT_EQ(r.Range(0, 10), 9) << "an out-of-range scripted draw is clamped";
+    EXPECT_EQ(app.log().Count(LogType::Error), 1u);
+    EXPECT_FALSE(r.Scripted());
+    for (int i = 0; i < 1000; ++i) {
+        int v = r.Range(5, 8);
+        ASSERT_TRUE(v >= 5 && v < 8);
+    }
+    EXPECT_EQ(r.Range(4, 4), 4);
+}
+
+TEST(EventTest, RemovalDuringRaiseIsSafe) {
+    Event<int> ev;
+    std::vector<int> seen;
+    Event<int>::Id second = 0;
+    ev.Add([&](int v) { seen.push_back(v); ev.Remove(second); });
+    second = ev.Add([&](int v) { seen.push_back(v * 10); });
+    int owner = 0;
+    ev.Add([&](int v) { seen.push_back(v * 100); }, &owner);
+    ev.Raise(1);
+    EXPECT_EQ(seen, (std::vector<int>{1, 100}));
+    ev.RemoveOwner(&owner);
+    Event<int> copy = ev;
+    copy.Clear();
+    seen.clear();
+    ev.Raise(2);
+    EXPECT_EQ(seen, (std::vector<int>{2})) << "clearing a copy leaves the original";
+}
+
+class PrefsFileTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("prefs_test_" + std::to_string(::getpid()) + "_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string path() const { return (dir / "prefs.json").string(); }
+};
+
+TEST_F(PrefsFileTest, SurviveReloadWithTypes) {
+    {
+        Prefs p(path());
+        p.SetString("PrefabKey4", "Shelem#1");
+        p.SetInt("PrefabKey3", 2);
+        p.SetFloat("vol", 0.5f);
+        p.SetString("gone", "x");
+        p.DeleteKey("gone");
+        EXPECT_TRUE(p.Save());
+    }
+    Prefs q(path());
+    EXPECT_EQ(q.GetString("PrefabKey4"), "Shelem#1");
+    EXPECT_EQ(q.GetInt("PrefabKey3"), 2);
+    EXPECT_FLOAT_EQ(q.GetFloat("vol"), 0.5f);
+    EXPECT_FALSE(q.HasKey("gone"));
+    EXPECT_EQ(q.GetInt("PrefabKey4", -1), -1) << "another type reads as the default";
+    q.DeleteAll();
+    q.Save();
+    EXPECT_TRUE(Prefs(path()).entries().empty());
+}
+
+TEST_F(PrefsFileTest, KilledWriteLeavesPreviousFile) {
+    {
+        Prefs p(path());
+        p.SetString("a", "old");
+        ASSERT_TRUE(p.Save());
+        p.SetString("a", "new");
+        Prefs::CrashNextWriteAfter(5);
+        EXPECT_FALSE(p.Save());
+        // The process "dies" here: nothing more is written.
+        Prefs::CrashNextWriteAfter(0);
+    }
+    Prefs::CrashNextWriteAfter(-1);
+    Prefs q(path());
+    EXPECT_EQ(q.GetString("a"), "old");
+}
+
+TEST_F(PrefsFileTest, CorruptFileIsKeptAsideAndLogged) {
+    { std::ofstream(path()) << "{not json"; }
+    App app{{.echoLog = false}};
+    App::Scope s(app);
+    Prefs p(path());
+    EXPECT_TRUE(p.entries().empty());
+    EXPECT_EQ(app.log().Count(LogType::Error), 1u);
+    EXPECT_TRUE(std::filesystem::exists(path() + ".corrupt"));
+}
+
+TEST_F(PrefsFileTest, SecureStorageIsOwnerOnly) {
+    std::string p = (dir / "secure.json").string();
+    {
+        SecureStorage s(p);
+        s.Set("PrefabKey1", "me@example.com");
+        ASSERT_TRUE(s.Save());
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+    EXPECT_EQ(SecureStorage(p).Get("PrefabKey1").value_or(""), "me@example.com");
+    EXPECT_FALSE(SecureStorage(p).Get("missing").has_value());
+}
+
+TEST_F(PrefsFileTest, AppSavesPrefsAtFrameEnd) {
+    {
+        App app{{.prefsPath = path()}};
+        App::Scope s(app);
+        app.prefs().SetInt("Language", 2);
+        app.tick(0.016f);
+        EXPECT_EQ(Prefs(path()).GetInt("Language"), 2);
+    }
+}
+
+}  // namespace

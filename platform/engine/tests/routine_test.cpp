@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/engine/Engine.h"
+
+using namespace engine;
+
+namespace {
+
+struct Host : Component {};
+
+class RoutineTest : public ::testing::Test {
+protected:
+    App app{{.name = "r", .echoLog = false}};
+    App::Scope scope{app};
+    Host* host = GameObject::Create("host")->AddComponent<Host>();
+    void Tick(int n = 1) {
+        for (int i = 0; i < n; ++i) app.tick(1.0f / 60);
+    }
+};
+
+Routine WaitThenMark(double seconds, std::vector<std::uint64_t>* frames, App* app) {
+    co_await WaitForSeconds(seconds);
+    frames->push_back(app->time().frameCount);
+}
+
+TEST_F(RoutineTest, WaitForSecondsResumesOnFirstFrameAtOrAfter) {
+    std::vector<std::uint64_t> frames;
+    host->StartCoroutine(WaitThenMark(2.0, &frames, &app));  // starts at time 0
+    Tick(119);
+    EXPECT_TRUE(frames.empty());
+    Tick();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], 120u);
+    EXPECT_GE(app.time().time, 2.0 - 1e-6);
+}
+
+Routine Steps(std::vector<int>* out) {
+    out->push_back(1);
+    co_await NextFrame();
+    out->push_back(2);
+    co_await NextFrame();
+    out->push_back(3);
+}
+
+TEST_F(RoutineTest, RunsAtOnceUntilFirstWaitThenOnceAFrame) {
+    std::vector<int> out;
+    auto h = host->StartCoroutine(Steps(&out));
+    EXPECT_EQ(out, (std::vector<int>{1}));
+    EXPECT_TRUE(h.Running());
+    Tick();
+    EXPECT_EQ(out, (std::vector<int>{1, 2}));
+    Tick();
+    EXPECT_EQ(out, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(h.Running());
+    EXPECT_EQ(app.runningRoutines(), 0u);
+}
+
+Routine Child(std::vector<int>* out) {
+    out->push_back(10);
+    co_await WaitForSeconds(0.5);
+    out->push_back(11);
+}
+
+Routine Parent(std::vector<int>* out) {
+    out->push_back(1);
+    co_await Child(out);
+    out->push_back(2);
+}
+
+TEST_F(RoutineTest, AwaitingAnotherRoutineResumesWhenItEnds) {
+    std::vector<int> out;
+    host->StartCoroutine(Parent(&out));
+    EXPECT_EQ(out, (std::vector<int>{1, 10}));
+    Tick(29);
+    EXPECT_EQ(out, (std::vector<int>{1, 10}));
+    Tick();
+    EXPECT_EQ(out, (std::vector<int>{1, 10, 11, 2}));
+}
+
+Routine Until(bool* flag, int* hits) {
+    co_await WaitUntil([flag] { return *flag; });
+    ++*hits;
+}
+
+TEST_F(RoutineTest, StopsWithStopDisableAndDestroy) {
+    struct Case {
+        const char* name;
+        std::function<void(Host*, RoutineHandle&)> stop;
+    };
+    std::vector<Case> cases = {
+        {"Stop", [](Host*, RoutineHandle& h) { h.Stop(); }},
+        {"StopAll", [](Host* c, RoutineHandle&) { c->StopAllCoroutines(); }},
+        {"disable component", [](Host* c, RoutineHandle&) { c->SetEnabled(false); }},
+        {"deactivate object", [](Host* c, RoutineHandle&) { c->gameObject()->SetActive(false); }},
+        {"destroy object", [](Host* c, RoutineHandle&) { GameObject::Destroy(c->gameObject()); }},
+    };
+    for (auto& c : cases) {
+        auto* owner = GameObject::Create(c.name)->AddComponent<Host>();
+        bool flag = false;
+        int hits = 0;
+        auto h = owner->StartCoroutine(Until(&flag, &hits));
+        Tick();
+        c.stop(owner, h);
+        Tick();
+        flag = true;
+        Tick(2);
+        EXPECT_EQ(hits, 0) << c.name;
+        EXPECT_FALSE(h.Running()) << c.name;
+    }
+    EXPECT_EQ(app.runningRoutines(), 0u);
+}
+
+Routine SelfStop(Host* h, int* after) {
+    co_await NextFrame();
+    h->StopAllCoroutines();
+    co_await NextFrame();
+    ++*after;
+}
+
+TEST_F(RoutineTest, ARoutineCanStopItselfAndThrowingOnlyEndsIt) {
+    int after = 0;
+    host->StartCoroutine(SelfStop(host, &after));
+    Tick(3);
+    EXPECT_EQ(after, 0);
+
+    auto thrower = []() -> Routine {
+        co_await NextFrame();
+        throw std::runtime_error("bad");
+    };
+    auto h = host->StartCoroutine(thrower());
+    Tick(2);
+    EXPECT_FALSE(h.Running());
+    EXPECT_EQ(app.log().Count(LogType::Exception), 1u);
+}
+
+TEST_F(RoutineTest, InactiveOwnerCannotStart) {
+    std::vector<int> out;
+    host->gameObject()->SetActive(false);
+    auto h = host->StartCoroutine(Steps(&out));
+    EXPECT_FALSE(h.Running());
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(app.log().Count(LogType::Error), 1u);
+}
+
+TEST_F(RoutineTest, TimeScaleSlowsScaledWaitsOnly) {
+    std::vector<std::uint64_t> scaled, real;
+    auto realtime = [](std::vector<std::uint64_t>* f, App* a) -> Routine {
+        co_await WaitForSecondsRealtime(1.0);
+        f->push_back(a->time().frameCount);
+    };
+    app.time().timeScale = 0.5f;
+    host->StartCoroutine(WaitThenMark(1.0, &scaled, &app));
+    host->StartCoroutine(realtime(&real, &app));
+    Tick(60);
+    EXPECT_EQ(real, (std::vector<std::uint64_t>{60}));
+    EXPECT_TRUE(scaled.empty());
+    Tick(60);
+    EXPECT_EQ(scaled, (std::vector<std::uint64_t>{120}));
+}
+
+TEST_F(RoutineTest, FastForwardJumpsToTheNextWakeKeepingOrder) {
+    App other{{.name = "o", .echoLog = false}};
+    Host* otherHost;
+    {
+        App::Scope s(other);
+        otherHost = GameObject::Create("h")->AddComponent<Host>();
+    }
+    std::vector<std::string> order;
+    auto mark = [](double s, std::string tag, std::vector<std::string>* o) -> Routine {
+        co_await WaitForSeconds(s);
+        o->push_back(tag);
+    };
+    host->StartCoroutine(mark(40, "a40", &order));
+    {
+        App::Scope s(other);
+        otherHost->StartCoroutine(mark(42, "b42", &order));
+    }
+    host->StartCoroutine(mark(41, "a41", &order));
+    Cluster cluster({&app, &other});
+    cluster.fastForward = true;
+    int frames = 0;
+    while (order.size() < 3 && frames < 1000) {
+        cluster.Step();
+        ++frames;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"a40", "a41", "b42"}));
+    EXPECT_LT(frames, 100) << "40 s at 60 fps would take 2400 frames";
+}
+
+}  // namespace
