@@ -6,6 +6,7 @@
 // Errors: std::invalid_argument for empty input or key, std::runtime_error for a key of the wrong
 // size, short or damaged data, bad padding and a broken key setting. Text that is not Base64
 // decrypts to the empty text / no value.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
