@@ -280,7 +280,9 @@ const Tweener::Record* Tweener::Find(std::uint64_t id) const {
 }
 
 bool Tweener::TargetGone(const Record& r) const {
-    return (r.hasTarget && !r.target) || (r.hasComponent && r.componentLife.expired());
+    // An object being destroyed counts as gone already: it disappears at the end of this frame.
+    return (r.hasTarget && (!r.target || r.target->IsDestroying())) ||
+           (r.hasComponent && r.componentLife.expired());
 }
 
 double Tweener::Elapsed(const Record& r) const {
