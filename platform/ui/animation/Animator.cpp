@@ -10,6 +10,8 @@
 namespace ui {
 
 namespace {
+constexpr float kEps = 1e-5f;  // frame sums of 1/60 drift a little below round times
+
 // Advances every enabled animator of the app once a frame, after the routines (as a game engine
 // animates after scripts), and tells fast-forwarding when one is next due.
 struct AnimatorSystem {
@@ -134,7 +136,8 @@ void Animator::FireEvents(const State& s, float from, float to, bool includeFrom
     const std::string state = s.name;
     const auto events = s.events;
     for (const auto& e : events) {
-        const bool in = includeFrom ? (e.time >= from && e.time <= to) : (e.time > from && e.time <= to);
+        const bool in = includeFrom ? (e.time + kEps >= from && e.time <= to + kEps)
+                                    : (e.time > from + kEps && e.time <= to + kEps);
         if (!in) continue;
         if (e.callback) {
             try {
@@ -191,10 +194,10 @@ void Animator::Step(float dt) {
         const std::string name = s->name;
         float from = prev;
         int guard = 0;
-        while (time_ >= s->length && guard++ < 1000) {
+        while (time_ + kEps >= s->length && guard++ < 1000) {
             FireEvents(*s, from, s->length, false);
             if (current_ != name) return;
-            time_ -= s->length;
+            time_ = std::max(0.0f, time_ - s->length);
             from = 0;
             FireEvents(*s, 0, 0, true);  // a new cycle begins
             if (current_ != name) return;
@@ -205,7 +208,7 @@ void Animator::Step(float dt) {
     }
     FireEvents(*s, prev, time_, false);
     if (current_ != s->name) return;
-    if (time_ >= s->length && !s->next.empty()) Enter(s->next, 0);
+    if (time_ + kEps >= s->length && !s->next.empty()) Enter(s->next, 0);
 }
 
 std::optional<float> Animator::NextDue() const {

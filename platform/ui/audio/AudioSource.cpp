@@ -10,6 +10,10 @@
 
 namespace ui {
 
+namespace {
+constexpr double kEps = 1e-6;  // as the routines' timed waits: frame sums of 1/60 drift a little
+}  // namespace
+
 double AudioSource::Now() const {
     // Sound runs in real time, whatever the game's time scale.
     return gameObject() ? gameObject()->app().time().unscaledTime : 0;
@@ -58,9 +62,9 @@ void AudioSource::UnPause() {
 
 bool AudioSource::isPlaying() const {
     const double now = Now();
-    if (playing_ && !paused_ && (loop || now - start_ < ClipSeconds(clip) - 1e-9)) return true;
+    if (playing_ && !paused_ && (loop || now - start_ + kEps < ClipSeconds(clip))) return true;
     for (const auto& s : shots_)
-        if (now < s.end - 1e-9) return true;
+        if (now + kEps < s.end) return true;
     return false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A sound player. Play() starts its clip; it plays for the clip's length (from the app's clip
 // table) divided by the pitch, for ever when looping, in real time. PlayOneShot() adds a clip over
-// whatever plays. isPlaying() is true while the clip or a one-shot still sounds; Stop() ends all.
+// whatever plays. isPlaying() is true while the clip or a one-shot still sounds (false while
+// paused); Stop() ends all.
 // An empty clip plays nothing.
 #include <string>
 #include <vector>
