@@ -1,0 +1,130 @@
+#include "core/cards/Card.h"
+
+#include "core/constants/Constants.h"
+#include "platform/engine/App.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/graphics/SpriteRenderer.h"
+
+namespace {
+struct CardStatics {
+    Suits trumpSuit = Suits::NoSuits;
+};
+}  // namespace
+
+Suits& Card::TrumpSuit() { return engine::App::Current().Statics<CardStatics>().trumpSuit; }
+
+Ranks Card::GetRank(std::uint8_t value) {
+    if (value == JokerValueB) return Ranks::JokerB;
+    if (value == JokerValueR) return Ranks::JokerR;
+    if (!IsCardValue(value)) {
+        engine::Debug::LogError("Getting Rank of invalid card value");
+        return Ranks::NoRanks;
+    }
+    return static_cast<Ranks>(value / 4);
+}
+
+Suits Card::GetSuit(std::uint8_t value) {
+    if (!IsCardValue(value)) {
+        engine::Debug::LogError("Getting Suit of invalid card value");
+        return Suits::NoSuits;
+    }
+    if (IsJoker(value)) return TrumpSuit();
+    return static_cast<Suits>(value % 4);
+}
+
+std::uint8_t Card::GetValue(Ranks rank, Suits suit) {
+    if (rank == Ranks::JokerB) return JokerValueB;
+    if (rank == Ranks::JokerR) return JokerValueR;
+    if (suit == Suits::NoSuits) {
+        engine::Debug::LogError("There is no value for suits.nosuit");
+        return 255;
+    }
+    const int r = static_cast<int>(rank);
+    const int s = static_cast<int>(suit);
+    if (r < 0 || r > static_cast<int>(Ranks::Ace) || s < 0 || s > 3) {
+        engine::Debug::LogError("There is no value for rank " + ::ToString(rank) + " of " +
+                                ::ToString(suit));
+        return 255;
+    }
+    return static_cast<std::uint8_t>(r * 4 + s);
+}
+
+int Card::GetScore(std::uint8_t value) {
+    switch (GetRank(value)) {
+        case Ranks::Five: return 5;
+        case Ranks::Ten:
+        case Ranks::Ace: return 10;
+        case Ranks::JokerB: return 15;
+        case Ranks::JokerR: return 20;
+        case Ranks::NoRanks:
+            engine::Debug::LogError("Getting score of invalid card value");
+            return 0;
+        default: return 0;
+    }
+}
+
+std::string Card::GetDescription(std::uint8_t value) {
+    if (value == 255) return "NoCard";
+    return ::ToString(GetRank(value)) + " of " + ::ToString(GetSuit(value));
+}
+
+void Card::SetCardValue(std::uint8_t value) {
+    Rank = GetRank(value);
+    Suit = GetSuit(value);
+    card_value = value;
+}
+
+// ---- the card object's behaviour ----
+
+ui::SpriteRenderer* Card::Renderer() {
+    ui::SpriteRenderer* r = spriteRenderer.get();
+    if (r && r->gameObject() == gameObject()) return r;
+    r = gameObject() ? gameObject()->GetComponent<ui::SpriteRenderer>() : nullptr;
+    spriteRenderer = r;
+    return r;
+}
+
+void Card::SetFaceUp(bool value) {
+    faceUp = value;
+    if (value) {
+        if (gameObject()) gameObject()->name = Description();
+    } else {
+        card_value = 255;
+        Suit = Suits::NoSuits;
+        Rank = Ranks::NoRanks;
+    }
+}
+
+void Card::UpdateSprite(const std::string& sprite) {
+    if (auto* r = Renderer()) r->sprite = sprite;
+}
+
+void Card::SetDisplayingOrder(int order) {
+    if (auto* r = Renderer()) r->sortingOrder = order;
+}
+
+void Card::SetSortingLayer(const std::string& layer) {
+    if (auto* r = Renderer()) r->sortingLayerName = layer;
+}
+
+void Card::OnSelected(bool selected) {
+    Selected = selected;
+    auto& t = transform();
+    engine::Vec3 p = t.position();
+    p.y += selected ? Constants::CARD_SELECTED_OFFSET : -Constants::CARD_SELECTED_OFFSET;
+    p.z = 0;
+    t.SetPosition(p);
+}
+
+void Card::OnHighlight(bool highlight) {
+    if (auto* r = Renderer()) r->color = highlight ? engine::Color{0.5f, 0.5f, 0.5f, 1} : engine::Color::white();
+}
+
+void Card::OnCardClicked() {
+    if (!ClickEvent.Empty()) ClickEvent.Raise(this);
+}
+
+void Card::SetClickEvent(const engine::Event<Card*>& event) { ClickEvent = event; }
+
+void Card::ResizePlay() { transform().SetLocalScale({Constants::CARD_SCALE_X, Constants::CARD_SCALE_Y, 1}); }

@@ -1,0 +1,76 @@
+#pragma once
+// A card is one byte: rank * 4 + suit for 0..51, 52 and 53 the black and red jokers, 255 no card.
+// Ascending bytes sort by rank, then suit, jokers last. Card also is the component that shows one
+// card on the table.
+#include <cstdint>
+#include <string>
+
+#include "core/cards/CardEnums.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Object.h"
+
+class CardPlayer;
+namespace ui {
+class SpriteRenderer;
+}
+
+class Card : public engine::Cloneable<Card> {
+public:
+    static constexpr std::uint8_t JokerValueB = 52;
+    static constexpr std::uint8_t JokerValueR = 53;
+
+    // The suit both jokers take; per app, NoSuits until a trump is set.
+    static Suits& TrumpSuit();
+
+    // ---- card bytes ----
+    // Bytes above 53 are no card: they log an error and give the neutral value.
+    static bool IsCardValue(std::uint8_t value) { return value <= JokerValueR; }
+    static Ranks GetRank(std::uint8_t value);
+    static Suits GetSuit(std::uint8_t value);
+    static std::uint8_t GetValue(Ranks rank, Suits suit);
+    static bool IsJoker(std::uint8_t value) { return value == JokerValueB || value == JokerValueR; }
+    static int GetScore(std::uint8_t value);
+    static std::string GetDescription(std::uint8_t value);
+    static Ranks GetRank(const Card& card) { return GetRank(card.card_value); }
+    static Suits GetSuit(const Card& card) { return GetSuit(card.card_value); }
+
+    // ---- the card object's data ----
+    bool Selected = false;
+    Suits Suit = Suits::NoSuits;
+    Ranks Rank = Ranks::NoRanks;
+    std::uint8_t card_value = 255;
+    CardPlayer* Owner = nullptr;
+    engine::Event<Card*> ClickEvent;
+    bool faceUp = false;
+
+    void SetCardValue(std::uint8_t value);
+    bool Compare(std::uint8_t value) const { return value == card_value; }
+    std::string ToString() const { return GetDescription(card_value); }
+    std::string Description() const { return GetDescription(card_value); }
+
+    // ---- the card object's behaviour ----
+    // Draws the card; set in the card template. A reference that is not on this card's own object
+    // (a template's, after cloning) gives way to the card's own renderer.
+    engine::Ref<ui::SpriteRenderer> spriteRenderer;
+
+    // Face up renames the object after the card; face down clears the value (255, NoSuits,
+    // NoRanks). The caller picks the sprite.
+    void SetFaceUp(bool value);
+    void UpdateSprite(const std::string& sprite);
+    void SetDisplayingOrder(int order);
+    void SetSortingLayer(const std::string& layer);
+    // Lifts the card by CARD_SELECTED_OFFSET (lowers it when deselected) and puts it at depth 0.
+    // Every call moves the card, whatever it was before.
+    void OnSelected(bool selected);
+    // Greys the card out (half brightness) or restores white.
+    void OnHighlight(bool highlight);
+    void OnCardClicked();
+    // Copies the handlers of event (a table's card-click event) into ClickEvent.
+    void SetClickEvent(const engine::Event<Card*>& event);
+    // The size of a card in a hand or in play.
+    void ResizePlay();
+
+private:
+    ui::SpriteRenderer* Renderer();
+};

@@ -1,0 +1,395 @@
+#include "core/data/AbstractDataManager.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "core/cards/Card.h"
+#include "core/constants/Constants.h"
+#include "core/constants/Log.h"
+#include "core/util/Utils.h"
+#include "platform/engine/App.h"
+#include "platform/engine/Log.h"
+
+namespace {
+constexpr const char* kNotPlayedYet =
+    "Trying to get the card value of current player but it has not played card yet";
+bool IsSeat(int player) { return player >= 0 && player <= 3; }
+engine::Random& Rng() { return engine::App::Current().random(); }
+}  // namespace
+
+AbstractDataManager::AbstractDataManager() {
+    for (int r = 0; r <= static_cast<int>(Ranks::JokerR); ++r) NormalMode[static_cast<Ranks>(r)] = r + 2;
+    for (int r = 0; r <= static_cast<int>(Ranks::Ace); ++r) {
+        NarasMode[static_cast<Ranks>(r)] = 13 - r;
+        AceNarasMode[static_cast<Ranks>(r)] = 12 - r;
+    }
+    AceNarasMode[Ranks::Ace] = 13;
+}
+
+// ---------------------------------------------------------------- shuffle
+
+AbstractDataManager::Cards AbstractDataManager::FullShuffle(int n) {
+    Cards deck;
+    for (int i = 0; i < n; ++i) deck.push_back(static_cast<std::uint8_t>(i));
+    for (int k = n; k >= 2; --k) {
+        const int j = Rng().Range(0, k);
+        std::swap(deck[static_cast<std::size_t>(k - 1)], deck[static_cast<std::size_t>(j)]);
+    }
+    return deck;
+}
+
+void AbstractDataManager::Shuffle(int seed) {
+    Cards pool = Data->GetPoolOfCards();
+    const int n = TOTAL_NUMBER_OF_CARDS;
+    if (seed >= 0) {
+        RiffleShuffle = true;
+        Rng().Seed(static_cast<std::uint64_t>(seed));
+    }
+    if (RiffleShuffle || !Utils::DeckHealthCheck(pool, n)) {
+        RiffleShuffle = false;
+        pool = FullShuffle(n);
+    } else {
+        // The previous round's cards in play order: three cuts, each moving a block to the end.
+        auto cut = [&pool](int start, int count) {
+            if (start < 0 || count < 0 || static_cast<std::size_t>(start + count) > pool.size()) {
+                Log::Debug("Can't Cut the deck " + std::to_string(count) + " cards from " + std::to_string(start));
+                return;
+            }
+            auto first = pool.begin() + start;
+            std::rotate(first, first + count, pool.end());
+        };
+        cut(0, Rng().Range(n / 4, n / 2));
+        cut(n / 4, n / 4);
+        cut(n / 4, Rng().Range(1, n / 2));
+
+        // The jokers and the Aces go to fresh places.
+        for (std::uint8_t card : {53, 52, 51, 50, 49, 48}) {
+            auto it = std::find(pool.begin(), pool.end(), card);
+            if (it == pool.end()) continue;
+            pool.erase(it);
+            const int at = Rng().Range(0, n);
+            pool.insert(pool.begin() + std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(pool.size())), card);
+        }
+
+        // The hands the deal takes are the 12-card blocks from the back; the widow is not tested.
+        for (int start = n - Constants::SHELEM_INITIAL_CARDS; start > 0; start -= Constants::SHELEM_INITIAL_CARDS) {
+            int jokers = 0;
+            std::array<int, 4> suits{};
+            for (int i = start; i < start + Constants::SHELEM_INITIAL_CARDS; ++i) {
+                const std::uint8_t c = pool[static_cast<std::size_t>(i)];
+                if (Card::IsJoker(c)) ++jokers;
+                else ++suits[c % 4];
+            }
+            const bool tooGood = std::any_of(suits.begin(), suits.end(), [&](int s) { return s + jokers >= 10; });
+            if (tooGood) {
+                engine::Debug::Log("HandTooGood");
+                pool = FullShuffle(n);
+                break;
+            }
+        }
+    }
+    Data->SetPoolOfCards(pool);
+}
+
+bool AbstractDataManager::RoundFinished() { return Data->RoundFinished(); }
+
+// ---------------------------------------------------------------- pool and hands
+
+void AbstractDataManager::DealCardsToPlayer(int player, int amount, bool sort) {
+    Cards& pool = Data->GetPoolOfCards();
+    if (amount < 0 || static_cast<std::size_t>(amount) > pool.size()) {
+        engine::Debug::LogError("Can't deal " + std::to_string(amount) + " cards from a pool of " +
+                                std::to_string(pool.size()));
+        return;
+    }
+    if (!Data->PlayerCards(player)) return;
+    const Cards dealt(pool.end() - amount, pool.end());
+    pool.resize(pool.size() - static_cast<std::size_t>(amount));
+    Data->AddCardValuesToPlayer(player, dealt, sort);
+}
+
+void AbstractDataManager::AddWidowCardsValuesToPlayer(int player, int NUMBER_OF_DISCARDS) {
+    const Cards& pool = Data->GetPoolOfCards();
+    if (static_cast<int>(pool.size()) != NUMBER_OF_DISCARDS)
+        engine::Debug::LogError("Ground has " + std::to_string(pool.size()) + " cards");
+    if (!Data->PlayerCards(player)) return;
+    Data->AddCardValuesToPlayer(player, Cards(pool), true);
+}
+
+void AbstractDataManager::SortCards() { Data->SortCards(); }
+
+AbstractDataManager::Cards& AbstractDataManager::DrawPoolOfCards(bool server) {
+    return Record(server).GetPoolOfCards();
+}
+
+void AbstractDataManager::SetPoolOfCards(const Cards& cards) { Data->SetPoolOfCards(cards); }
+
+void AbstractDataManager::AddToPoolOfCards(const Cards& cards) {
+    if (!cards.empty()) Data->AddToPoolOfCards(cards);
+}
+
+void AbstractDataManager::AddToPoolOfCards(std::uint8_t card) { Data->AddToPoolOfCards(card); }
+
+AbstractDataManager::Cards* AbstractDataManager::PlayerCards(bool server) { return Record(server).PlayerCards(); }
+
+AbstractDataManager::Cards* AbstractDataManager::PlayerCards(int player, bool server) {
+    return Record(server).PlayerCards(player);
+}
+
+AbstractDataManager::Cards AbstractDataManager::PlayerCardsSorted(int player) {
+    Cards out;
+    const Cards* hand = ClientData->PlayerCards(player);
+    if (!hand) return out;
+    const Suits trump = ClientData->GetCurrentTrump();
+    for (int group = 0; group <= kLastSuit; ++group)
+        for (std::uint8_t c : *hand)
+            if (static_cast<int>(SuitWithTrump(c, trump)) == group) out.push_back(c);
+    return out;
+}
+
+AbstractDataManager::Cards AbstractDataManager::CollectAllCards() { return ClientData->CollectAllCards(); }
+
+void AbstractDataManager::AddCardValuesToPlayer(int player, const Cards& cards) {
+    Data->AddCardValuesToPlayer(player, cards, true);
+}
+
+void AbstractDataManager::AddCardValueToPlayer(int player, std::uint8_t card) {
+    Data->AddCardValueToPlayer(player, card, true);
+}
+
+void AbstractDataManager::PlayCard(std::uint8_t card) { Data->PlayCard(card); }
+
+bool AbstractDataManager::IsThisCardPlayed(std::uint8_t card) {
+    const Cards& pool = Data->GetPoolOfCards();
+    return std::find(pool.begin(), pool.end(), card) != pool.end();
+}
+
+void AbstractDataManager::ResetRoundData() { Data->ResetBackendData(); }
+
+// ---------------------------------------------------------------- trick, turn and state
+
+std::uint8_t AbstractDataManager::GetPlayedCard(int player, bool server) {
+    return Record(server).PlayedCardOf(player);
+}
+
+int AbstractDataManager::GetTurn(bool server) {
+    int n = 0;
+    for (int p = 0; p < 4; ++p)
+        if (Record(server).PlayedCardOf(p) != 255) ++n;
+    return n;
+}
+
+void AbstractDataManager::ResetTrickData(int PlayerId) { Data->ResetTrickData(PlayerId); }
+
+AbstractDataManager::Cards AbstractDataManager::GetLastTrick(int PlayerId, bool server) {
+    return Record(server).GetLastTrick(PlayerId);
+}
+
+int AbstractDataManager::GetLastTrickWinner(bool server) { return Record(server).GetLastTrickWinner(); }
+
+void AbstractDataManager::SetCurrentTurnPlayer(int player) { Data->SetCurrentTurnPlayerId(player); }
+
+void AbstractDataManager::SwitchTurn() { Data->SwitchTurn(); }
+
+int AbstractDataManager::GetCurrentTurnPlayer(bool server) { return Record(server).GetCurrentTurnPlayerId(); }
+
+void AbstractDataManager::SetGameState(GameState state) { Data->SetGameState(state); }
+void AbstractDataManager::SetGameState(int state) { Data->SetGameState(state); }
+GameState AbstractDataManager::GetGameState(bool server) { return Record(server).GetGameState(); }
+void AbstractDataManager::SetCurrentSuit(Suits suit) { Data->SetCurrentSuit(suit); }
+Suits AbstractDataManager::GetCurrentSuit(bool server) { return Record(server).GetCurrentSuit(); }
+void AbstractDataManager::SetGameMode(GameMode mode) { Data->SetGameMode(mode); }
+GameMode AbstractDataManager::GetGameMode(bool server) { return Record(server).GetGameMode(); }
+
+void AbstractDataManager::SetCurrentTrump(Suits suit) {
+    Data->SetCurrentTrump(suit);
+    Card::TrumpSuit() = suit;
+}
+
+Suits AbstractDataManager::GetCurrentTrump(bool server) {
+    const Suits trump = Record(server).GetCurrentTrump();
+    if (server) Card::TrumpSuit() = trump;
+    return trump;
+}
+
+bool AbstractDataManager::IsItFirstCard(int player) {
+    const Cards* hand = Data->PlayerCards(player);
+    return hand && player == GetCurrentLeader(true) &&
+           hand->size() == static_cast<std::size_t>(Constants::SHELEM_INITIAL_CARDS);
+}
+
+// ---------------------------------------------------------------- scores
+
+void AbstractDataManager::SetScore(int player, int score) { Data->SetScore(player, score); }
+
+void AbstractDataManager::AddToScore(int player, int value) {
+    if (IsSeat(player)) SetScore(player, Data->GetScore(player) + value);
+    else SetScore(player, value);
+}
+
+int AbstractDataManager::GetScore(int player, bool server) { return Record(server).GetScore(player); }
+
+int AbstractDataManager::AddToTotalScore(int player, int score) { return Data->AddToTotalScore(player, score); }
+
+int AbstractDataManager::GetTotalScore(int player, bool server) { return Record(server).GetTotalScore(player); }
+
+// ---------------------------------------------------------------- card rules
+
+Suits AbstractDataManager::SuitWithTrump(std::uint8_t card, Suits trump) {
+    if (Card::IsJoker(card)) return trump;
+    if (!Card::IsCardValue(card)) return Suits::NoSuits;
+    return static_cast<Suits>(card % 4);
+}
+
+int AbstractDataManager::StrengthOf(Ranks rank, GameMode mode) {
+    const std::map<Ranks, int>& table =
+        mode == GameMode::AceNaras ? AceNarasMode : mode == GameMode::Naras ? NarasMode : NormalMode;
+    auto it = table.find(rank);
+    if (it == table.end()) {
+        engine::Debug::LogError("No strength for " + ToString(rank) + " in " + ToString(mode) + " mode");
+        return -1;
+    }
+    return it->second;
+}
+
+int AbstractDataManager::GetCardValue(int player, bool server) {
+    const std::uint8_t played = Record(server).PlayedCardOf(player);
+    if (played == 255) {
+        engine::Debug::LogError(kNotPlayedYet);
+        return -1;
+    }
+    return GetCardValue(played, Record(server).GetCurrentSuit());
+}
+
+int AbstractDataManager::GetCardValue(std::uint8_t playedCard, Suits currentSuit) {
+    if (playedCard == 255) {
+        engine::Debug::LogError(kNotPlayedYet);
+        return -1;
+    }
+    const int value = StrengthOf(Card::GetRank(playedCard), Data->GetGameMode());
+    if (value < 0) return -1;
+    const Suits trump = GetCurrentTrump(true);
+    const Suits suit = Card::GetSuit(playedCard);
+    // With no trump a joker's suit is NoSuits, equal to the absent trump: it gets the bonus too.
+    if (suit == trump) return value + Constants::OffSET_TRUMP;
+    if (currentSuit == Suits::NoSuits || suit == currentSuit) return value + Constants::OffSET_SUIT;
+    return value;
+}
+
+std::uint8_t AbstractDataManager::SelectRandomCard(int player) {
+    const Cards* hand = Data->PlayerCards(player);
+    if (!hand) return 255;
+    const int index = Rng().Range(0, static_cast<int>(hand->size()));
+    if (hand->empty()) {
+        engine::Debug::LogError("Player[" + std::to_string(player) + "] has no card");
+        return 255;
+    }
+    Suits follow;
+    if (player == GetCurrentLeader(true) && hand->size() == static_cast<std::size_t>(Constants::SHELEM_INITIAL_CARDS)) {
+        follow = GetCurrentTrump(true);
+        Log::Debug("Selected suit for first play " + ToString(follow));
+    } else {
+        follow = Data->GetCurrentSuit();
+    }
+    if (follow != Suits::NoSuits) {
+        const Suits trump = Data->GetCurrentTrump();
+        Cards ofSuit;
+        for (std::uint8_t c : *hand)
+            if (SuitWithTrump(c, trump) == follow) ofSuit.push_back(c);
+        if (!ofSuit.empty()) return ofSuit[static_cast<std::size_t>(Rng().Range(0, static_cast<int>(ofSuit.size())))];
+    }
+    return (*hand)[static_cast<std::size_t>(index)];
+}
+
+int AbstractDataManager::SuitCount(Suits suit, int player) {
+    const Cards* hand = Data->PlayerCards(player);
+    if (!hand) return 0;
+    const Suits trump = Data->GetCurrentTrump();
+    return static_cast<int>(
+        std::count_if(hand->begin(), hand->end(), [&](std::uint8_t c) { return SuitWithTrump(c, trump) == suit; }));
+}
+
+bool AbstractDataManager::HasSuit(int player, Suits suit) {
+    return suit != Suits::NoSuits && SuitCount(suit, player) > 0;
+}
+
+std::uint8_t AbstractDataManager::GetCard(int player, Suits suit, Ranks rank, bool include_hokm) {
+    const Cards* hand = Data->PlayerCards(player);
+    if (!hand) return 255;
+    const Suits trump = Data->GetCurrentTrump();
+    for (std::uint8_t c : *hand) {
+        if (!Card::IsCardValue(c) || Card::GetRank(c) != rank) continue;
+        const Suits s = SuitWithTrump(c, trump);
+        if (suit != Suits::NoSuits ? s == suit : (include_hokm || s != trump)) return c;
+    }
+    return 255;
+}
+
+Suits AbstractDataManager::BestSuit(int player) {
+    const Cards* hand = Data->PlayerCards(player);
+    if (!hand) return Suits::NoSuits;
+    const Suits trump = Data->GetCurrentTrump();
+    std::array<int, 5> counts{};
+    Suits best = Suits::NoSuits;
+    int bestCount = 0;
+    for (std::uint8_t c : *hand) {
+        const Suits s = SuitWithTrump(c, trump);
+        if (++counts[static_cast<std::size_t>(s)] > bestCount) {
+            best = s;
+            bestCount = counts[static_cast<std::size_t>(s)];
+        }
+    }
+    return best;
+}
+
+std::uint8_t AbstractDataManager::SelectFirstCard(bool server) {
+    AbstractData& rec = Record(server);
+    const Cards* hand = rec.PlayerCards();
+    if (!hand) return 255;
+    if (hand->empty()) {
+        engine::Debug::LogError("Player[" + std::to_string(rec.GetCurrentTurnPlayerId()) + "] has no card");
+        return 255;
+    }
+    const Suits led = rec.GetCurrentSuit();
+    const Suits trump = rec.GetCurrentTrump();
+    for (std::uint8_t c : *hand)
+        if (SuitWithTrump(c, trump) == led) return c;
+    return hand->front();
+}
+
+// ---------------------------------------------------------------- record transport
+
+std::optional<std::vector<std::uint8_t>> AbstractDataManager::GetSerializedData() {
+    if (!Data) return std::nullopt;
+    return Data->Serialize();
+}
+
+bool AbstractDataManager::ApplyData(const std::vector<std::uint8_t>& data, bool server) {
+    const std::shared_ptr<AbstractData>& rec = server ? Data : ClientData;
+    if (!rec) {
+        engine::Debug::LogError("No game record to apply data to");
+        return false;
+    }
+    return rec->ApplyData(data);
+}
+
+bool AbstractDataManager::ApplyData(const std::optional<std::vector<std::uint8_t>>& data, bool server) {
+    return data ? ApplyData(*data, server) : false;
+}
+
+int AbstractDataManager::GetCardPureValue(std::uint8_t card) {
+    return StrengthOf(Card::GetRank(card), Data->GetGameMode());
+}
+
+Suits AbstractDataManager::GetRandomSuitFromPlayer(int player) {
+    const Cards* hand = Data->PlayerCards(player);
+    if (hand)
+        for (std::uint8_t c : *hand)
+            if (Card::IsCardValue(c) && !Card::IsJoker(c)) return static_cast<Suits>(c % 4);
+    return Suits::NoSuits;
+}
+
+void AbstractDataManager::SyncServerDataToClient() {
+    if (Data && ClientData) ClientData->ApplyData(Data->Serialize());
+}

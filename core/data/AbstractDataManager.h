@@ -1,0 +1,196 @@
+#pragma once
+// The component through which a table reads and changes its game records: the server record
+// `Data`, which the rules change, and the client record `ClientData`, which the screen shows (the
+// same object at a single-player table). Queries take `server` to choose the record; writes always
+// go to the server record. Around the records it keeps the shared card rules: shuffle and cuts,
+// dealing, the rank-strength tables, trick strength, random and first cards, suit queries.
+//
+// Seats are seat numbers 0..3 or seat objects (anything with `PlayerId`, see SeatNumber.h). A game
+// manager that overrides a hook with a seat overload (GetBid, SetCurrentLeader) adds
+// `using AbstractDataManager::GetBid;` so the seat-object form stays visible.
+//
+// Call initialize() before anything else: the records exist from then on.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/cards/CardEnums.h"
+#include "core/data/AbstractData.h"
+#include "core/data/SeatNumber.h"
+#include "platform/engine/Component.h"
+
+class AbstractDataManager : public engine::Component {
+public:
+    using Cards = AbstractData::Cards;
+
+    AbstractDataManager();
+
+    // Asks the next Shuffle for a full shuffle of a fresh deck; Shuffle clears it.
+    bool RiffleShuffle = false;
+    std::map<Ranks, int> NormalMode;    // Normal, Saras and Hokm
+    std::map<Ranks, int> NarasMode;     // Two highest down to Ace; no jokers
+    std::map<Ranks, int> AceNarasMode;  // Ace, then Two down to King; no jokers
+    std::shared_ptr<AbstractData> Data;
+    std::shared_ptr<AbstractData> ClientData;
+    int TOTAL_NUMBER_OF_CARDS = 0;
+
+    // ---- hooks of the game managers ----
+    virtual void initialize(int TotalNumberOfCards, bool solo_play) = 0;
+    // A seed of 0 or more seeds the app's generator and forces a full shuffle; tables pass -1.
+    virtual void Shuffle(int seed);
+    virtual void DealCardsToPlayers() {}
+    virtual bool RoundFinished();
+    // Empty hand or bad seat: a logged error and 255.
+    virtual std::uint8_t SelectRandomCard(int player);
+    virtual bool CanPlayThisCard(std::uint8_t selectedCard) = 0;
+    virtual void RotateDealer() {}
+    virtual int GetCurrentLeader(bool server) = 0;
+    virtual void RemoveCardsFromLeader(const Cards& /*discards*/) {}
+    virtual void SetCurrentLeader(int /*player*/) {}
+    virtual int GetTurn(bool server);
+    virtual void PassPlayer() {}
+    virtual void PlaceBid(int /*bid*/) {}
+    // A player outside 0..3 (no seat) asks for the turn seat's bid.
+    virtual int GetBid(int /*player*/, bool /*server*/) { return 0; }
+    virtual int GetNumberOfPasses(bool /*server*/) { return 0; }
+    virtual int GetHighestBid(bool /*server*/) { return 0; }
+    virtual int GetCurrentDealer(bool /*server*/) { return 0; }
+    virtual void ShowBackendLog(bool /*server*/) {}
+    virtual bool CheckIfTheWinnerGetsTheRest() { return false; }
+
+    template <SeatArg S>
+    void SetCurrentLeader(const S& player) { SetCurrentLeader(SeatNumber(player)); }
+    template <SeatArg S>
+    int GetBid(const S& player, bool server) { return GetBid(SeatNumber(player), server); }
+
+    // ---- pool and hands ----
+    // Moves the pool's last `amount` cards, in pool order, to the end of the seat's hand.
+    void DealCardsToPlayer(int player, int amount, bool sort);
+    // Appends the whole pool (the widow) to the seat's hand, sorted; the pool stays.
+    void AddWidowCardsValuesToPlayer(int player, int NUMBER_OF_DISCARDS);
+    void SortCards();
+    Cards& DrawPoolOfCards(bool server);
+    void SetPoolOfCards(const Cards& cards);
+    void AddToPoolOfCards(const Cards& cards);
+    void AddToPoolOfCards(std::uint8_t card);
+    // The turn seat's hand; null when no seat has the turn.
+    Cards* PlayerCards(bool server);
+    Cards* PlayerCards(int player) = delete;  // say which record
+    Cards* PlayerCards(int player, bool server);
+    // The seat's client hand grouped by suit (Spades, Diamonds, Clubs, Hearts, NoSuits), each
+    // group in hand order; jokers go with the trump, or last without one.
+    Cards PlayerCardsSorted(int player);
+    Cards CollectAllCards();
+    void AddCardValuesToPlayer(int player, const Cards& cards);
+    void AddCardValueToPlayer(int player, std::uint8_t card);
+    void PlayCard(std::uint8_t card);
+    bool IsThisCardPlayed(std::uint8_t card);
+    void ResetRoundData();
+
+    template <SeatArg S>
+    void DealCardsToPlayer(const S& p, int amount, bool sort) { DealCardsToPlayer(SeatNumber(p), amount, sort); }
+    template <SeatArg S>
+    void AddWidowCardsValuesToPlayer(const S& p, int n) { AddWidowCardsValuesToPlayer(SeatNumber(p), n); }
+    template <SeatArg S>
+    Cards* PlayerCards(const S& p, bool server) { return PlayerCards(SeatNumber(p), server); }
+    template <SeatArg S>
+    Cards PlayerCardsSorted(const S& p) { return PlayerCardsSorted(SeatNumber(p)); }
+    template <SeatArg S>
+    void AddCardValuesToPlayer(const S& p, const Cards& cards) { AddCardValuesToPlayer(SeatNumber(p), cards); }
+    template <SeatArg S>
+    void AddCardValueToPlayer(const S& p, std::uint8_t card) { AddCardValueToPlayer(SeatNumber(p), card); }
+
+    // ---- trick, turn and state ----
+    // 255 for a number that is no seat.
+    std::uint8_t GetPlayedCard(int player, bool server);
+    void ResetTrickData(int PlayerId);
+    Cards GetLastTrick(int PlayerId, bool server);
+    int GetLastTrickWinner(bool server);
+    void SetCurrentTurnPlayer(int player);
+    void SwitchTurn();
+    int GetCurrentTurnPlayer(bool server);
+    void SetGameState(GameState state);
+    void SetGameState(int state);
+    GameState GetGameState(bool server);
+    void SetCurrentSuit(Suits suit);
+    Suits GetCurrentSuit(bool server);
+    void SetGameMode(GameMode mode);
+    GameMode GetGameMode(bool server);
+    // Writes the server trump and sets Card::TrumpSuit to it.
+    void SetCurrentTrump(Suits suit);
+    // Reading the server record also sets Card::TrumpSuit; the client record leaves it.
+    Suits GetCurrentTrump(bool server);
+    // The seat holds the contract and all 12 cards: the first lead of a Shelem round.
+    bool IsItFirstCard(int player);
+
+    template <SeatArg S>
+    std::uint8_t GetPlayedCard(const S& p, bool server) { return GetPlayedCard(SeatNumber(p), server); }
+    template <SeatArg S>
+    void SetCurrentTurnPlayer(const S& p) { SetCurrentTurnPlayer(SeatNumber(p)); }
+    template <SeatArg S>
+    bool IsItFirstCard(const S& p) { return IsItFirstCard(SeatNumber(p)); }
+
+    // ---- scores ----
+    void SetScore(int player, int score);
+    void AddToScore(int player, int value);
+    int GetScore(int player, bool server);
+    int AddToTotalScore(int player, int score);
+    int GetTotalScore(int player, bool server);
+
+    template <SeatArg S>
+    int AddToTotalScore(const S& p, int score) { return AddToTotalScore(SeatNumber(p), score); }
+    template <SeatArg S>
+    int GetTotalScore(const S& p, bool server) { return GetTotalScore(SeatNumber(p), server); }
+
+    // ---- card rules ----
+    // Strength in the trick: the rank's value in the server mode's table, plus 100 for a trump,
+    // else plus 50 when following the led suit (or nothing is led). -1 with a logged error for no
+    // card. This form reads the led suit from the chosen record.
+    int GetCardValue(int player, bool server);
+    int GetCardValue(std::uint8_t playedCard, Suits currentSuit);
+    // Server hand queries; jokers count as the server trump's suit.
+    int SuitCount(Suits suit, int player);
+    bool HasSuit(int player, Suits suit);
+    // First card of the hand with that rank and suit; for NoSuits any suit but the trump (any
+    // at all with include_hokm). 255 when none.
+    std::uint8_t GetCard(int player, Suits suit, Ranks rank, bool include_hokm);
+    // The suit the seat holds most of; of tied suits the one that reached the count first.
+    Suits BestSuit(int player);
+    // The turn seat's first card of the led suit, else its first card; 255 (logged) for none.
+    std::uint8_t SelectFirstCard(bool server);
+
+    template <SeatArg S>
+    int GetCardValue(const S& p, bool server) { return GetCardValue(SeatNumber(p), server); }
+    template <SeatArg S>
+    bool HasSuit(const S& p, Suits suit) { return HasSuit(SeatNumber(p), suit); }
+    template <SeatArg S>
+    Suits BestSuit(const S& p) { return BestSuit(SeatNumber(p)); }
+
+    // ---- record transport ----
+    // The server record's byte form; nothing before there is a server record.
+    std::optional<std::vector<std::uint8_t>> GetSerializedData();
+    // Loads a byte form into the chosen record; a rejected form changes nothing.
+    bool ApplyData(const std::vector<std::uint8_t>& data, bool server);
+    bool ApplyData(const std::optional<std::vector<std::uint8_t>>& data, bool server);
+    void OpenData() {}
+    void CloseData() {}
+
+    // The rank's table value for the server mode, without bonuses; -1 when it has none.
+    int GetCardPureValue(std::uint8_t card);
+    // Suit of the seat's first non-joker card (server); NoSuits when it holds none.
+    Suits GetRandomSuitFromPlayer(int player);
+    void SyncServerDataToClient();
+
+    template <SeatArg S>
+    Suits GetRandomSuitFromPlayer(const S& p) { return GetRandomSuitFromPlayer(SeatNumber(p)); }
+
+protected:
+    AbstractData& Record(bool server) { return server ? *Data : *ClientData; }
+    // The table value of a rank in the given mode; -1 (logged) for a rank the table lacks.
+    int StrengthOf(Ranks rank, GameMode mode);
+    // A card's suit with jokers taking the given trump.
+    static Suits SuitWithTrump(std::uint8_t card, Suits trump);
+    Cards FullShuffle(int n);
+};

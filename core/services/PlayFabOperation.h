@@ -1,0 +1,68 @@
+#pragma once
+// The backend gateway as the card table sees it. The backend subsystem provides the real
+// gateway; until one is created, instance() is null and callers skip every gateway step.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/engine/Event.h"
+
+namespace ui {
+class Image;
+}
+
+// The player record kept by the gateway; the table reads the coin balance.
+struct PlayFabData {
+    int Coin = 0;  // as last loaded or changed
+};
+
+// Gateway messages: text and whether the request succeeded.
+using ErrorCallBack = engine::Event<const std::string&, bool>;
+
+class PlayFabOperation {
+public:
+    using TitleData = std::map<std::string, std::string>;
+
+    PlayFabOperation() = default;
+    PlayFabOperation(const PlayFabOperation&) = delete;
+    PlayFabOperation& operator=(const PlayFabOperation&) = delete;
+    // A gateway that goes away stops being the instance.
+    virtual ~PlayFabOperation();
+
+    // Per app: the live gateway, or null when none exists (a table opened without the start scene).
+    static PlayFabOperation*& instance();
+    // Per app: the signed-in player's backend id ("" before sign-in) and display name.
+    static std::string& ID();
+    static std::string& UserName();
+
+    // Title data from the sign-in result; empty until a sign-in has succeeded.
+    std::optional<TitleData> ContentData;
+    // The player's user data holds "Debug": errors are mailed even without a recipient.
+    bool DebugMode = false;
+    PlayFabData Data;
+    // Name of the player's own picture in the image asset; empty when the player has none.
+    std::optional<std::string> ProfilePicture;
+    // The player holds an unexpired chat-mute item.
+    bool Mute = false;
+    ErrorCallBack ShowMessage;
+
+    // VIP expiry known and after the gateway's clock; false before the player data has loaded.
+    virtual bool VipStatus() const = 0;
+    // Level in the game that is running.
+    virtual int GetLevel() const = 0;
+    virtual void GetLeaderboardAroundMe() = 0;
+    virtual void RefreshNextReset() = 0;
+    virtual void AddNewTrophy(int value, bool friendly) = 0;
+    virtual void AddNewXP(int value, bool friendly) = 0;
+    virtual void ReleaseRewards() = 0;
+    virtual void ResetTrophyAndXP() = 0;
+    virtual void AddNewOpponent(const std::string& id) = 0;
+    virtual int GetTrophyFarm(const std::string& id) const = 0;
+    virtual void AddCoin(int value) = 0;
+    virtual bool BeefWithThisPlayerById(const std::string& id) const = 0;
+    // Answers later through the image asset (UpdateTexture / SetDefaultPicture).
+    virtual void DownloadProfilePicture(const std::string& id, ui::Image* image) = 0;
+
+    // Title data value under key, when sign-in has delivered title data holding it.
+    std::optional<std::string> TitleValue(const std::string& key) const;
+};
