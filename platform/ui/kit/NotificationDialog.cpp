@@ -36,12 +36,9 @@ void NotificationDialog::Show(std::string title, std::string description) {
     OpenWindow();
 }
 
-void NotificationDialog::OnDisable() {
-    // Hidden with its panel: it counts as closed.
-    if (isOn_) {
-        isOn_ = false;
-        onClose.Raise();
-    }
+void NotificationDialog::OnEnable() {
+    // Shown again with its panel: the countdown the hiding stopped starts over.
+    if (isOn_ && timer > 0) StartCoroutine(CloseLater(timer));
 }
 
 engine::Routine NotificationDialog::CloseLater(float seconds) {

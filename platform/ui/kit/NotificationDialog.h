@@ -30,7 +30,7 @@ public:
     void Show(std::string title, std::string description);
     void UpdateUI();
 
-    void OnDisable() override;
+    void OnEnable() override;
 
 private:
     engine::Routine CloseLater(float seconds);

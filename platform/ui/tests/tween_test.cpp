@@ -206,6 +206,15 @@ TEST_F(TweenTest, RotationTweensEulerAnglesToTheNormalisedTarget) {
     Tweener::RotateLocal(go, {0, 0, NormalizeAngle(-90)}, 0.35f).SetEase(EaseType::StrongInOut);
     Tick(Frames(0.35));
     EXPECT_NEAR(go->transform().localEulerAngles().z, 270, 1e-3);
+    // The short way round: from 350 to 10 passes 0, never 180.
+    go->transform().SetLocalEulerAngles({0, 0, 350});
+    Tweener::RotateLocal(go, {0, 0, 10}, 1);
+    for (int i = 0; i < 60; ++i) {
+        Tick();
+        const float z = go->transform().localEulerAngles().z;
+        EXPECT_TRUE(z >= 350 - 1e-3f || z <= 10 + 1e-3f) << z;
+    }
+    EXPECT_NEAR(go->transform().localEulerAngles().z, 10, 1e-3);
 }
 
 TEST_F(TweenTest, WobbleScalePulsesAndSettlesOnTheStart) {

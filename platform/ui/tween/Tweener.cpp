@@ -104,9 +104,12 @@ Tween Tweener::MoveLocal(GameObject* go, Vec3 to, float time) {
 
 Tween Tweener::RotateLocal(GameObject* go, Vec3 eulerTo, float time) {
     if (!Check(go, "RotateLocal")) return {};
-    return Current().Add(
+    auto& tw = Current();
+    auto h = tw.Add(
         go, {}, 3, [go] { return V(go->transform().localEulerAngles()); },
         [go](const Values& v) { go->transform().SetLocalEulerAngles(ToVec3(v)); }, V(eulerTo), time);
+    tw.Find(h.id())->angles = true;
+    return h;
 }
 
 Tween Tweener::Scale(GameObject* go, Vec3 to, float time) {
@@ -296,6 +299,13 @@ void Tweener::Begin(Record& r) {
         Guarded([&] { cur = r.get(); });
         r.from = cur;
     }
+    if (r.angles && r.kind == Kind::Normal)
+        for (int i = 0; i < 3; ++i) {
+            float d = std::fmod(r.to[i] - r.from[i], 360.0f);
+            if (d > 180) d -= 360;
+            else if (d < -180) d += 360;
+            r.to[i] = r.from[i] + d;
+        }
 }
 
 void Tweener::Apply(Record& r, float fraction, bool reversed) {

@@ -8,8 +8,9 @@
 // delay + duration (loops times), where its completion callback runs once. A tween whose target
 // object (or target component) is destroyed stops quietly: no value is set, no callback runs.
 // Several tweens of the same property on one object all run; the one created last wins the frame.
-// Rotations interpolate each Euler angle (degrees) linearly from the current angles to the target
-// angles as given.
+// Rotations turn each Euler angle (degrees) the short way round from the current angle to the
+// target, and end on the target normalised to 0..360 (a target of -90 ends as 270; a card at 350
+// going to 0 turns 10 degrees, not 350).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -114,6 +115,7 @@ private:
         std::function<void(const std::array<float, 4>&)> set;
         std::array<float, 4> from{}, to{};
         bool fromGiven = false;
+        bool angles = false;  // Euler angles: turn the short way
         float duration = 0;
         float delay = 0;
         Easing ease;
