@@ -2,6 +2,7 @@
 // A modal window: title, description, icon, a confirm and a cancel button. Its buttons (when set)
 // are wired at its first Awake; Confirm()/Cancel() raise onConfirm/onCancel and close the window
 // (unless closeOnConfirm / closeOnCancel is off). Open and close as NotificationDialog.
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/Component.h"
