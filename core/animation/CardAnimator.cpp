@@ -1,0 +1,456 @@
+#include "core/animation/CardAnimator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/animation/AbstractCardAnimation.h"
+#include "core/animation/EaseInBackCardAnimation.h"
+#include "core/animation/EaseOutCardAnimation.h"
+#include "core/animation/NormalCardAnimation.h"
+#include "core/cards/Card.h"
+#include "core/constants/Constants.h"
+#include "core/constants/Keys.h"
+#include "core/presentation/AudioManger.h"
+#include "core/presentation/ImageManager.h"
+#include "core/rules/Var.h"
+#include "core/seats/CardPlayer.h"
+#include "core/util/Utils.h"
+#include "platform/engine/App.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/graphics/SpriteRenderer.h"
+#include "platform/ui/tween/Tweener.h"
+#include "platform/ui/widgets/Image.h"
+
+namespace {
+
+// An instant move skips its callbacks; the table still needs their effects (a played card must
+// turn face up, collected cards face down), so run them once the card has jumped into place.
+engine::Routine RunInstantMove(std::shared_ptr<AbstractCardAnimation> move) {
+    co_await move->MoveCard();
+    Card* c = move->card.get();
+    if (!c || c->IsDestroying()) co_return;
+    AbstractCardAnimation::CallAnimationFunction(move->PreAnimation, c);
+    AbstractCardAnimation::CallAnimationFunction(move->PostAnimation, move->card.get());
+}
+
+
+}  // namespace
+
+CardAnimator::CardAnimator() = default;
+CardAnimator::~CardAnimator() = default;
+
+// ---------------------------------------------------------------- lifecycle
+
+const char* CardAnimator::BackgroundKey() const { return Keys::BackGroundChoiceShelem; }
+
+int CardAnimator::StoredIndex(const char* key, int count) {
+    const int i = engine::App::Current().prefs().GetInt(key, 0);
+    if (i < 0 || i >= count) {
+        if (i != 0) engine::Debug::LogWarning(std::string("Stored choice ") + key + " = " + std::to_string(i) +
+                                              " is out of range, using 0");
+        return 0;
+    }
+    return i;
+}
+
+void CardAnimator::Awake() {
+    if (!MyImageManager) MyImageManager = &ImageManager::Default();
+    const int count = static_cast<int>(MyImageManager->Backgrounds.size());
+    const int i = StoredIndex(BackgroundKey(), count);
+    if (BackGround && i < count) BackGround->sprite = MyImageManager->Backgrounds[i];
+}
+
+void CardAnimator::Start() {
+    const bool shelem = Utils::IsItShelem();
+    CardBackIndex = StoredIndex(shelem ? Keys::CardBackChoiceShelem : Keys::CardBackChoiceHokm,
+                                static_cast<int>(MyImageManager->CardBack.size()));
+    CardFrontIndex = StoredIndex(shelem ? Keys::CardFrontChoiceShelem : Keys::CardFrontChoiceHokm,
+                                 static_cast<int>(MyImageManager->CardFront.size()));
+    const float d = Constants::CARD_SCALE_DOWN();
+    ScaleDownVector = {d, d, 1};
+}
+
+void CardAnimator::Update() { QueueStep(); }
+
+// ---------------------------------------------------------------- queue
+
+void CardAnimator::Enqueue(std::shared_ptr<AbstractCardAnimation> move, bool invoke_state) {
+    CardAnimations.push_back(std::move(move));
+    InvokeState = InvokeState || invoke_state;
+}
+
+void CardAnimator::StartMove(const std::shared_ptr<AbstractCardAnimation>& move) {
+    if (move->Animate)
+        currentRoutine_ = StartCoroutine(move->MoveCard());
+    else
+        currentRoutine_ = StartCoroutine(RunInstantMove(move));
+}
+
+void CardAnimator::QueueStep() {
+    // A move whose routine was stopped (the animator was disabled meanwhile) will never report
+    // itself finished; treat it as over so the queue does not stall.
+    if (CurrentCardAnimation && !CurrentCardAnimation->finished && !currentRoutine_.Running())
+        CurrentCardAnimation->finished = true;
+    if (CurrentCardAnimation && !CurrentCardAnimation->finished) return;
+    CurrentCardAnimation.reset();
+    if (!CardAnimations.empty()) {
+        CurrentCardAnimation = CardAnimations.front();
+        CardAnimations.pop_front();
+        StartMove(CurrentCardAnimation);
+    } else if (InvokeState) {
+        InvokeState = false;
+        OnAllAnimationsFinished.Raise();
+    }
+}
+
+bool CardAnimator::Busy() const {
+    return !CardAnimations.empty() || (CurrentCardAnimation && !CurrentCardAnimation->finished);
+}
+
+void CardAnimator::AddCardAnimation(Card* card, engine::Vec2 position, bool invoke_state, float speed, bool smooth,
+                                    bool wait, bool scale_down, float delay, const std::string& sound,
+                                    AnimationFunc pre_func, AnimationFunc post_func) {
+    AddCardAnimationWithRotation(card, position, engine::Quat::Identity(), invoke_state, speed, smooth, wait,
+                                 scale_down, delay, sound, std::move(pre_func), std::move(post_func));
+}
+
+void CardAnimator::AddCardAnimationWithRotation(Card* card, engine::Vec2 position, engine::Quat rotation,
+                                                bool invoke_state, float speed, bool smooth, bool wait,
+                                                bool scale_down, float delay, const std::string& sound,
+                                                AnimationFunc pre_func, AnimationFunc post_func) {
+    Enqueue(std::make_shared<NormalCardAnimation>(card, position, rotation, speed, delay, smooth && Enabled, wait,
+                                                  scale_down, sound, std::move(pre_func), std::move(post_func)),
+            invoke_state);
+}
+
+void CardAnimator::AddEaseInCardAnimation(Card* card, engine::Vec2 position, bool invoke_state, float speed,
+                                          bool smooth, bool wait, bool scale_down, float delay,
+                                          const std::string& sound, AnimationFunc pre_func, AnimationFunc post_func) {
+    AddEaseInCardAnimationWithRotation(card, position, engine::Quat::Identity(), invoke_state, speed, smooth, wait,
+                                       scale_down, delay, sound, std::move(pre_func), std::move(post_func));
+}
+
+void CardAnimator::AddEaseInCardAnimationWithRotation(Card* card, engine::Vec2 position, engine::Quat rotation,
+                                                      bool invoke_state, float speed, bool smooth, bool wait,
+                                                      bool scale_down, float delay, const std::string& sound,
+                                                      AnimationFunc pre_func, AnimationFunc post_func) {
+    Enqueue(std::make_shared<EaseInBackCardAnimation>(card, position, rotation, speed, delay, smooth && Enabled,
+                                                      wait, scale_down, sound, std::move(pre_func),
+                                                      std::move(post_func)),
+            invoke_state);
+}
+
+void CardAnimator::AddEaseOutCardAnimation(Card* card, engine::Vec2 position, bool invoke_state, float speed,
+                                           bool smooth, bool wait, bool scale_down, float delay,
+                                           const std::string& sound, AnimationFunc pre_func,
+                                           AnimationFunc post_func) {
+    AddEaseOutCardAnimationWithRotation(card, position, engine::Quat::Identity(), invoke_state, speed, smooth, wait,
+                                        scale_down, delay, sound, std::move(pre_func), std::move(post_func));
+}
+
+void CardAnimator::AddEaseOutCardAnimationWithRotation(Card* card, engine::Vec2 position, engine::Quat rotation,
+                                                       bool invoke_state, float speed, bool smooth, bool wait,
+                                                       bool scale_down, float delay, const std::string& sound,
+                                                       AnimationFunc pre_func, AnimationFunc post_func) {
+    Enqueue(std::make_shared<EaseOutCardAnimation>(card, position, rotation, speed, delay, smooth && Enabled, wait,
+                                                   scale_down, sound, std::move(pre_func), std::move(post_func)),
+            invoke_state);
+}
+
+// ---------------------------------------------------------------- card objects and faces
+
+Card* CardAnimator::NewCard(engine::Vec2 position, engine::Quat rotation, int order) {
+    engine::GameObject* go = nullptr;
+    if (CardPrefab) {
+        go = engine::GameObject::Instantiate(CardPrefab, gameObject());
+        if (go && !go->activeSelf()) go->SetActive(true);
+    }
+    if (!go || !go->GetComponent<Card>()) {
+        if (go) engine::GameObject::DestroyImmediate(go);
+        go = engine::GameObject::Create("Card", gameObject());
+        go->AddComponent<ui::SpriteRenderer>();
+        go->AddComponent<Card>();
+    }
+    Card* card = go->GetComponent<Card>();
+    go->tag = "Untagged";
+    go->name = "Card" + std::to_string(order);
+    auto& t = go->transform();
+    t.SetPosition({position.x, position.y, 0});
+    t.SetRotation(rotation);
+    t.SetLocalScale(ScaleUpVector);
+    engine::Ref<CardAnimator> self(this);
+    card->ClickEvent.Add([self](Card* c) {
+        if (CardAnimator* a = self.get()) a->OnCardClicked.Raise(c);
+    });
+    card->SetDisplayingOrder(order);
+    SetFaceDown(card, false);
+    return card;
+}
+
+const std::vector<std::string>* CardAnimator::FrontSprites() const {
+    if (!MyImageManager || CardFrontIndex < 0 || CardFrontIndex >= static_cast<int>(MyImageManager->CardFront.size()))
+        return nullptr;
+    return &MyImageManager->CardFront[CardFrontIndex].Cards;
+}
+
+std::string CardAnimator::BackSprite() const {
+    if (!MyImageManager || CardBackIndex < 0 || CardBackIndex >= static_cast<int>(MyImageManager->CardBack.size()))
+        return {};
+    return MyImageManager->CardBack[CardBackIndex];
+}
+
+void CardAnimator::SetFaceUp(Card* card, std::uint8_t value, bool animate) {
+    if (!card) return;
+    if (animate && card->card_value == Constants::NO_CARD) AnimateCardFlip(card);
+    card->SetCardValue(value);
+    const auto* faces = FrontSprites();
+    if (faces && value < faces->size()) {
+        card->SetFaceUp(true);
+        card->UpdateSprite((*faces)[value]);
+    } else {
+        engine::Debug::LogError("Invalid SetFaceUp " + std::to_string(value) + " is out of index");
+    }
+}
+
+void CardAnimator::SetFaceUp(Card* card) {
+    if (card) SetFaceUp(card, card->card_value, false);
+}
+
+void CardAnimator::SetFaceDown(Card* card, bool animate) {
+    if (!card) return;
+    if (animate && card->card_value != Constants::NO_CARD) AnimateCardFlip(card);
+    card->SetFaceUp(false);
+    card->UpdateSprite(BackSprite());
+}
+
+void CardAnimator::SetFaceDown(Card* card) { SetFaceDown(card, false); }
+
+void CardAnimator::AnimateCardFlip(Card* card) {
+    // A flip is decoration; with animation off the card just changes.
+    if (!card || !Enabled) return;
+    engine::GameObject* go = card->gameObject();
+    const engine::Vec3 s = go->transform().localScale();
+    ui::Tweener::Scale(go, s, Constants::CARD_SPEED_MEDIUM).SetFrom(engine::Vec3{0.2f, s.y, s.z}).SetEase(
+        ui::EaseType::StrongOut);
+}
+
+void CardAnimator::ClearAllCards() {
+    if (DimBackground) DimBackground->SetActive(false);
+    for (Card* c : CardObjects()) engine::GameObject::Destroy(c->gameObject());
+    Cards.clear();
+    CardsToRemoveFromDeck.clear();
+}
+
+void CardAnimator::CleanNotPlayedCards() {
+    for (Card* c : CardObjectsWithTag("Untagged")) {
+        std::erase_if(Cards, [c](const engine::Ref<Card>& r) { return r.get() == c; });
+        engine::GameObject::Destroy(c->gameObject());
+    }
+}
+
+void CardAnimator::RemoveUsedCardsfromDeck() {
+    std::erase_if(Cards, [this](const engine::Ref<Card>& r) {
+        return std::any_of(CardsToRemoveFromDeck.begin(), CardsToRemoveFromDeck.end(),
+                           [&r](const engine::Ref<Card>& d) { return d.get() == r.get(); });
+    });
+}
+
+AnimationFunc CardAnimator::Func(void (CardAnimator::*member)(Card*)) {
+    AnimationFunc f;
+    engine::Ref<CardAnimator> self(this);
+    f.Add([self, member](Card* c) {
+        if (CardAnimator* a = self.get()) (a->*member)(c);
+    });
+    return f;
+}
+
+AnimationFunc CardAnimator::FaceUpFunc() {
+    return Func(static_cast<void (CardAnimator::*)(Card*)>(&CardAnimator::SetFaceUp));
+}
+
+AnimationFunc CardAnimator::FaceDownFunc() {
+    return Func(static_cast<void (CardAnimator::*)(Card*)>(&CardAnimator::SetFaceDown));
+}
+
+// ---------------------------------------------------------------- move callbacks
+
+void CardAnimator::SetOrderLastHand(Card* card) {
+    if (!card) return;
+    card->SetDisplayingOrder(-1);
+    PlaySound("Clean");
+}
+
+void CardAnimator::DiscardPostOpr(Card* card) {
+    if (!card) return;
+    card->SetDisplayingOrder(-2);
+    SetFaceDown(card, true);
+}
+
+void CardAnimator::StoreCardsPostOpr(Card* card) {
+    if (!card) return;
+    SetFaceDown(card, false);
+    if (!card->Owner) return;
+    const int i = card->Owner->index;
+    if (i >= 0 && i < 4 && PlayerIcons[i])
+        ui::Tweener::Scale(PlayerIcons[i], PunchVector, 0.4f).SetEase(ui::EaseType::Wobble);
+}
+
+void CardAnimator::SetOrderPile(Card* card) {
+    if (card) card->SetDisplayingOrder(-2);
+}
+
+// ---------------------------------------------------------------- layout
+
+engine::Vec2 CardAnimator::AnchorPosition(const engine::Transform* t) {
+    if (!t) return {};
+    const engine::Vec3 p = t->position();
+    return {p.x, p.y};
+}
+
+engine::Vec2 CardAnimator::AnchorAt(const std::array<engine::Transform*, 4>& anchors, int i) {
+    if (i < 0 || i >= 4) return {};
+    return AnchorPosition(anchors[i]);
+}
+
+float CardAnimator::GetCardSpace(const CardPlayer* player, int n) const {
+    constexpr float kMaxSpace = 3.0f;
+    if (!player || !(player->IsLocal && player->index == 0)) return std::min(Constants::CARD_POSITION_OFFSET_TIGHT(), kMaxSpace);
+    if (n <= 0) return kMaxSpace;  // a single card needs no spacing; never divide by zero
+    return std::min(BoardLimit / static_cast<float>(n), kMaxSpace);
+}
+
+engine::Vec2 CardAnimator::CardPosition(const CardPlayer* player, int card_index, float card_space) const {
+    if (!player) return {};
+    if (card_space == 0) card_space = player->GetCardOffset();
+    const int n = static_cast<int>(player->DisplayingCards.size());
+    const engine::Vec2 c = AnchorAt(CardCenterPositions, player->index);
+    const float b = card_space * static_cast<float>(std::max(n - 1, 0));
+    const float step = card_space * static_cast<float>(card_index);
+    switch (player->index) {
+        case 1: return {c.x, c.y - b / 2 + step};
+        case 2: return {c.x + b / 2 - step, c.y};
+        case 3: return {c.x, c.y + b / 2 - step};
+        default: return {c.x - b / 2 + step, c.y};
+    }
+}
+
+engine::Vec2 CardAnimator::MyPlayingPosition(int index) const { return AnchorAt(PlayPositions, index); }
+
+void CardAnimator::RepositionCards(CardPlayer* player, bool animate, float speed, float card_space) {
+    if (!player) return;
+    player->SetNumDisplayingCards();
+    const int n = player->NumberOfDisplayingCards;
+    if (n == 0) return;
+    const float space = card_space == 0 ? player->GetCardOffset() : GetCardSpace(player, n - 1);
+    for (int i = 0; i < n; ++i) {
+        Card* card = player->DisplayingCards[i].get();
+        if (!card) continue;
+        card->SetDisplayingOrder(i);
+        const engine::Vec2 p = CardPosition(player, i, space);
+        if (animate) {
+            if (player->index == 0)
+                AddCardAnimation(card, p, false, speed, true, false, false, 0, "");
+            else
+                AddCardAnimationWithRotation(card, p, player->rotation(), false, speed, true, false, false, 0, "");
+        } else {
+            auto& t = card->transform();
+            t.SetPosition({p.x, p.y, 0});
+            t.SetRotation(player->rotation());
+        }
+    }
+}
+
+void CardAnimator::RepositionCardsForLeader(CardPlayer* leader, const std::vector<std::uint8_t>& widow,
+                                            bool invoke_state, float speed) {
+    if (!leader) return;
+    const int n = static_cast<int>(leader->DisplayingCards.size());
+    if (n == 0) return;
+    const float s = GetCardSpace(leader, n - 1);
+    const engine::Vec2 c = AnchorAt(CardCenterPositions, leader->index);
+    for (int i = 0; i < n; ++i) {
+        Card* card = leader->DisplayingCards[i].get();
+        if (!card) continue;
+        engine::Vec2 p{c.x - s * static_cast<float>(n - 1) / 2 + s * static_cast<float>(i), c.y};
+        if (std::find(widow.begin(), widow.end(), card->card_value) != widow.end())
+            p.y += Constants::CARD_SELECTED_OFFSET;
+        card->SetDisplayingOrder(i);
+        card->OnHighlight(false);
+        AddCardAnimation(card, p, invoke_state, speed, true, false, false, 0, "");
+    }
+}
+
+void CardAnimator::OnSelected(Card* card, bool selected) {
+    if (!card) return;
+    card->Selected = selected;
+    const engine::Vec3 p = card->transform().position();
+    const float dy = selected ? Constants::CARD_SELECTED_OFFSET : -Constants::CARD_SELECTED_OFFSET;
+    AddCardAnimation(card, {p.x, p.y + dy}, false, 0.1f, true, false, false, 0, "");
+}
+
+void CardAnimator::ClearOutLeftCards() {
+    for (Card* c : CardObjects()) {
+        const std::string& tag = c->gameObject()->tag;
+        const bool pile = tag == "Pile" || tag == "LastHand" || tag == "Discard";
+        c->transform().SetLocalScale(pile ? ScaleDownVector : ScaleUpVector);
+    }
+}
+
+void CardAnimator::DimPicture(float delay) {
+    for (ui::Image* img : ProfileShadow)
+        if (img) ui::Tweener::Color(img, engine::Color(0, 0, 0, 0.75f), 1).SetDelay(delay).SetEase(ui::EaseType::Linear);
+}
+
+void CardAnimator::UnDimPicture(float delay) {
+    for (ui::Image* img : ProfileShadow)
+        if (img) ui::Tweener::Alpha(img, 0, 1).SetDelay(delay).SetEase(ui::EaseType::Linear);
+}
+
+// ---------------------------------------------------------------- helpers
+
+std::vector<Card*> CardAnimator::CardObjects() const {
+    std::vector<Card*> out;
+    if (!gameObject()) return out;
+    for (auto& child : gameObject()->children()) {
+        if (child->IsDestroying()) continue;
+        if (Card* c = child->GetComponent<Card>()) out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<Card*> CardAnimator::CardObjectsWithTag(const std::string& tag) const {
+    std::vector<Card*> out;
+    for (Card* c : CardObjects())
+        if (c->gameObject()->tag == tag) out.push_back(c);
+    return out;
+}
+
+std::vector<Card*> CardAnimator::LiveCards() {
+    std::erase_if(Cards, [](const engine::Ref<Card>& r) { return !r || r->IsDestroying(); });
+    std::vector<Card*> out;
+    out.reserve(Cards.size());
+    for (auto& r : Cards) out.push_back(r.get());
+    return out;
+}
+
+int CardAnimator::DeckSize() {
+    if (auto& config = Var::Config()) return config->TOTAL_NUMBER_OF_CARDS;
+    return Constants::TOTAL_NUMBER_OF_CARDS;
+}
+
+void CardAnimator::RotateZTo(engine::GameObject* go, float z, float time, ui::Easing ease) {
+    if (!go) return;
+    const float current = go->transform().localEulerAngles().z;
+    float delta = std::fmod(z - current, 360.0f);
+    if (delta > 180) delta -= 360;
+    if (delta <= -180) delta += 360;
+    ui::Tweener::RotateLocal(go, {0, 0, current + delta}, time).SetEase(ease);
+}
+
+void CardAnimator::PlaySound(const std::string& name) {
+    if (auto* audio = AudioManger::instance()) audio->PlaySound(name);
+}
+
+void CardAnimator::StopSound(const std::string& name) {
+    if (auto* audio = AudioManger::instance()) audio->Stop(name);
+}

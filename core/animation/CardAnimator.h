@@ -1,0 +1,200 @@
+#pragma once
+// The table's card presenter: owns every card object, turns card bytes into faces and backs of
+// the player's chosen designs, lays out the four hands, and plays every card motion through one
+// first-in-first-out queue of card moves, starting at most one move per frame. When the queue
+// drains after a batch that asked for it (a played card), OnAllAnimationsFinished is raised once.
+//
+// Card objects are children of the animator's object and are classified by tag: "Untagged" (new),
+// "NotPlayed" (in a hand), "PlayedCard" (current trick), "LastHand" (last finished trick),
+// "Pile0"/"Pile1" (won tricks of screen indexes 0+2 / 1+3), "Pile", "Discard".
+//
+// With Enabled off every move is instant; unlike a plain instant move, the animator still runs
+// the move's callbacks then, so a played card still turns face up and collected cards still turn
+// face down.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/constants/Callbacks.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+#include "platform/ui/tween/Easing.h"
+
+class AbstractCardAnimation;
+class Card;
+class CardPlayer;
+class ImageManager;
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+
+namespace ui {
+class Image;
+class SpriteRenderer;
+}  // namespace ui
+
+class CardAnimator : public engine::Component {
+public:
+    using Players = std::vector<CardPlayer*>;  // the four seats in screen order
+
+    CardAnimator();
+    ~CardAnimator() override;
+
+    // ---- scene values ----
+    bool Enabled = true;
+    engine::Event<Card*> OnCardClicked;
+    ImageManager* MyImageManager = nullptr;
+    ui::SpriteRenderer* BackGround = nullptr;
+    int CardFrontIndex = 0;
+    int CardBackIndex = 0;
+    // Template with a Card and a SpriteRenderer; when unset, card objects are made from scratch.
+    engine::GameObject* CardPrefab = nullptr;
+    engine::GameObject* DimBackground = nullptr;
+    // Card objects that belong to no hand: the deck while dealing, then the widow, then discards.
+    std::vector<engine::Ref<Card>> Cards;
+    float BoardLimit = 26;
+    engine::Transform* StartPosition = nullptr;
+    std::array<engine::Transform*, 4> CardCenterPositions{};
+    std::array<engine::Transform*, 4> WinPositions{};
+    std::array<engine::Transform*, 4> PlayPositions{};
+    std::array<engine::Transform*, 4> RevealPositions{};
+    std::array<engine::GameObject*, 4> PlayerIcons{};
+    std::array<ui::Image*, 4> ProfileShadow{};
+    int LastTrickWinner = 255;
+    std::deque<std::shared_ptr<AbstractCardAnimation>> CardAnimations;
+    std::shared_ptr<AbstractCardAnimation> CurrentCardAnimation;
+    VoidFunc OnAllAnimationsFinished;
+    bool InvokeState = false;
+    std::vector<engine::Ref<Card>> CardsToRemoveFromDeck;
+    engine::Vec3 ScaleDownVector{1, 1, 1};
+    engine::Vec3 ScaleUpVector{1.5f, 1.4f, 1};
+    engine::Vec3 PunchVector{0.8f, 0.8f, 0};
+    int LastTrickScore = 0;
+
+    // ---- lifecycle ----
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // ---- queueing moves ----
+    void AddCardAnimation(Card* card, engine::Vec2 position, bool invoke_state, float speed, bool smooth,
+                          bool wait, bool scale_down, float delay, const std::string& sound,
+                          AnimationFunc pre_func = {}, AnimationFunc post_func = {});
+    void AddCardAnimationWithRotation(Card* card, engine::Vec2 position, engine::Quat rotation, bool invoke_state,
+                                      float speed, bool smooth, bool wait, bool scale_down, float delay,
+                                      const std::string& sound, AnimationFunc pre_func = {},
+                                      AnimationFunc post_func = {});
+    void AddEaseInCardAnimation(Card* card, engine::Vec2 position, bool invoke_state, float speed, bool smooth,
+                                bool wait, bool scale_down, float delay, const std::string& sound,
+                                AnimationFunc pre_func = {}, AnimationFunc post_func = {});
+    void AddEaseInCardAnimationWithRotation(Card* card, engine::Vec2 position, engine::Quat rotation,
+                                            bool invoke_state, float speed, bool smooth, bool wait,
+                                            bool scale_down, float delay, const std::string& sound,
+                                            AnimationFunc pre_func = {}, AnimationFunc post_func = {});
+    void AddEaseOutCardAnimation(Card* card, engine::Vec2 position, bool invoke_state, float speed, bool smooth,
+                                 bool wait, bool scale_down, float delay, const std::string& sound,
+                                 AnimationFunc pre_func = {}, AnimationFunc post_func = {});
+    void AddEaseOutCardAnimationWithRotation(Card* card, engine::Vec2 position, engine::Quat rotation,
+                                             bool invoke_state, float speed, bool smooth, bool wait,
+                                             bool scale_down, float delay, const std::string& sound,
+                                             AnimationFunc pre_func = {}, AnimationFunc post_func = {});
+    // Moves waiting or running.
+    bool Busy() const;
+
+    // ---- card objects and faces ----
+    Card* NewCard(engine::Vec2 position, engine::Quat rotation, int order);
+    void SetFaceUp(Card* card, std::uint8_t value, bool animate);
+    void SetFaceUp(Card* card);
+    void SetFaceDown(Card* card, bool animate);
+    void SetFaceDown(Card* card);
+    void AnimateCardFlip(Card* card);
+    void ClearAllCards();
+    void CleanNotPlayedCards();
+    void RemoveUsedCardsfromDeck();
+
+    // Callbacks bound to this animator, for moves.
+    AnimationFunc FaceUpFunc();
+    AnimationFunc FaceDownFunc();
+    AnimationFunc Func(void (CardAnimator::*member)(Card*));
+
+    // ---- move callbacks ----
+    void SetOrderLastHand(Card* card);
+    void DiscardPostOpr(Card* card);
+    void StoreCardsPostOpr(Card* card);
+    void SetOrderPile(Card* card);
+
+    // ---- layout ----
+    float GetCardSpace(const CardPlayer* player, int n) const;
+    engine::Vec2 CardPosition(const CardPlayer* player, int card_index, float card_space) const;
+    engine::Vec2 MyPlayingPosition(int index) const;
+    void RepositionCards(CardPlayer* player, bool animate, float speed, float card_space);
+    void RepositionCardsForLeader(CardPlayer* leader, const std::vector<std::uint8_t>& widow, bool invoke_state,
+                                  float speed);
+    void OnSelected(Card* card, bool selected);
+    void ClearOutLeftCards();
+    void DimPicture(float delay);
+    void UnDimPicture(float delay);
+
+    // ---- sequences ----
+    virtual void NoAnimationDealCard(Players players);
+    virtual engine::Routine DealCardsCoroutine(Players players, CardPlayer* dealer);
+    virtual void HideLastTrickWithID(int winner);
+    virtual void HideLastTrick();
+    virtual void SyncWonTricks(int us, int them, bool winner);
+    virtual engine::Routine DealRestOfCardsCoroutine(Players players, std::vector<std::uint8_t> values,
+                                                     bool spectator);
+    virtual engine::Routine DetermineHakemCoroutine(Players players, std::vector<std::uint8_t> values);
+    virtual void EarnCardsForPoint(float new_score, int winner_team, bool left);
+    virtual engine::Routine CleanPlayedCards(int score);
+
+    void SendCardToPlayer(CardPlayer* player, Card* card, int index, float speed, bool invoke_state);
+    void DrawWidowCards(CardPlayer* player);
+    void DrawWidowCardsForLeader(CardPlayer* player, const std::vector<std::uint8_t>& values);
+    void DiscardCards(CardPlayer* player, const std::vector<Card*>& cards);
+    void DiscardCards(CardPlayer* player, const std::vector<std::uint8_t>& values);
+    void SetTagForLastHandCards(CardPlayer* winner);
+    engine::Routine CleanPlayedCards();
+    void StoreCardForPlayer(Card* card, int player, bool first);
+    void StoreOtherCards(const std::vector<Card*>& cards, int player, float delay);
+    void RevealLastTrick(const std::vector<std::uint8_t>& last_trick, int winner);
+    engine::Routine ShakeAnimation(int player);
+
+    // ---- helpers for the tables and the subclass ----
+    // Card objects under the animator in child order (hidden ones too), optionally by tag.
+    std::vector<Card*> CardObjects() const;
+    std::vector<Card*> CardObjectsWithTag(const std::string& tag) const;
+    // World (x, y) of a scene anchor; (0, 0) when the anchor is missing.
+    static engine::Vec2 AnchorPosition(const engine::Transform* t);
+    // The same for entry i of a per-seat anchor array; (0, 0) for an index outside 0..3.
+    static engine::Vec2 AnchorAt(const std::array<engine::Transform*, 4>& anchors, int i);
+    // Cards without the entries whose objects are gone.
+    std::vector<Card*> LiveCards();
+    // Sprites of the chosen face set (null when the set is missing) and the chosen back.
+    const std::vector<std::string>* FrontSprites() const;
+    std::string BackSprite() const;
+    // Deck size of the rule set in play (52 when no rule set is set).
+    static int DeckSize();
+    // Tweens the local turn about the screen normal to z degrees (the x and y turns to 0), taking
+    // the equivalent angle nearest the current one so a card never spins a full turn.
+    static void RotateZTo(engine::GameObject* go, float z, float time, ui::Easing ease = ui::EaseType::StrongOut);
+    static void PlaySound(const std::string& name);
+    static void StopSound(const std::string& name);
+
+protected:
+    // Reads a stored cosmetic index; anything outside 0..count-1 gives 0.
+    static int StoredIndex(const char* key, int count);
+    virtual const char* BackgroundKey() const;
+    void Enqueue(std::shared_ptr<AbstractCardAnimation> move, bool invoke_state);
+    void StartMove(const std::shared_ptr<AbstractCardAnimation>& move);
+    void QueueStep();
+
+private:
+    engine::RoutineHandle currentRoutine_;
+};

@@ -1,0 +1,230 @@
+#include "core/seats/CardPlayer.h"
+
+#include <algorithm>
+
+#include "core/animation/CardAnimator.h"
+#include "core/cards/Card.h"
+#include "core/constants/Constants.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+
+namespace {
+constexpr std::uint8_t kNoCard = Constants::NO_CARD;
+
+void SetTag(Card* c, const char* tag) {
+    if (c && c->gameObject()) c->gameObject()->tag = tag;
+}
+}  // namespace
+
+CardPlayer::CardPlayer(CardAnimator* animator) : Animator(animator) {}
+
+void CardPlayer::ResetPlayerAttributes(int i) {
+    PlayerId = i;
+    index = i;
+    PlayerName = "Bot" + std::to_string(i);
+    IsBot = true;
+    PlayFabID.clear();
+    PlayerLevel = 0;
+}
+
+void CardPlayer::ResetPlayerCards() {
+    DisplayingCards.clear();
+    NumberOfDisplayingCards = 0;
+    if (Card* c = PlayedCard.get()) engine::GameObject::Destroy(c->gameObject());
+    PlayedCard.reset();
+}
+
+engine::Quat CardPlayer::rotation(int idx) { return engine::Quat::Euler({0, 0, RotationDegrees(idx)}); }
+
+float CardPlayer::RotationDegrees(int idx) {
+    switch (idx) {
+        case 1: return -90;
+        case 2: return -180;
+        case 3: return 90;
+        default: return 0;
+    }
+}
+
+float CardPlayer::GetCardOffset() const {
+    if (index == 0 && IsLocal) return Constants::CARD_POSITION_OFFSET_WIDE();
+    return Constants::CARD_POSITION_OFFSET_TIGHT();
+}
+
+engine::Vec2 CardPlayer::NextCardPositionSkip() {
+    engine::Vec2 p = Animator && index >= 0 && index < 4 ? CardAnimator::AnchorPosition(Animator->RevealPositions[index])
+                                                         : engine::Vec2{};
+    p.x += Constants::CARD_POSITION_OFFSET_NORMAL * static_cast<float>(NumberOfDisplayingCards);
+    ++NumberOfDisplayingCards;
+    return p;
+}
+
+void CardPlayer::AssignCardToPlayer(Card* card) {
+    if (!card) return;
+    DisplayingCards.emplace_back(card);
+    card->Owner = this;
+    SetTag(card, "NotPlayed");
+}
+
+void CardPlayer::AssignCardToPlayerAtIndex(int at, Card* card) {
+    if (!card) return;
+    at = std::clamp(at, 0, static_cast<int>(DisplayingCards.size()));
+    DisplayingCards.insert(DisplayingCards.begin() + at, engine::Ref<Card>(card));
+    card->Owner = this;
+    SetTag(card, "NotPlayed");
+}
+
+int CardPlayer::FindCardPlace(std::uint8_t card) const {
+    const Suits s = Card::GetSuit(card);
+    for (std::size_t i = 0; i < DisplayingCards.size(); ++i) {
+        const Card* d = DisplayingCards[i].get();
+        if (!d) continue;
+        const Suits ds = Card::GetSuit(d->card_value);
+        if (ds != s) {
+            if (s < ds) return static_cast<int>(i);
+        } else if (card < d->card_value) {
+            return static_cast<int>(i);
+        }
+    }
+    return static_cast<int>(DisplayingCards.size());
+}
+
+void CardPlayer::PruneDestroyed() {
+    std::erase_if(DisplayingCards, [](const engine::Ref<Card>& c) { return !c || c->IsDestroying(); });
+}
+
+void CardPlayer::SyncDisplayingCards(int n) {
+    PruneDestroyed();
+    if (n < 0) n = 0;
+    const int k = static_cast<int>(DisplayingCards.size()) - n;
+    if (k < 0 && Animator) {
+        const engine::Vec2 centre = CardAnimator::AnchorPosition(index >= 0 && index < 4 ? Animator->CardCenterPositions[index] : nullptr);
+        for (int i = 0; i < -k; ++i) AssignCardToPlayer(Animator->NewCard(centre, rotation(), 0));
+        Animator->RepositionCards(this, false, 2, 0);
+    } else if (k > 0) {
+        for (int i = 0; i < k; ++i)
+            if (Card* c = DisplayingCards[i].get()) c->gameObject()->SetActive(false);
+        DisplayingCards.erase(DisplayingCards.begin(), DisplayingCards.begin() + k);
+        if (Animator) Animator->RepositionCards(this, false, 2, 0);
+    }
+    for (auto& ref : DisplayingCards) {
+        if (Card* c = ref.get()) {
+            c->OnHighlight(false);
+            c->gameObject()->SetActive(true);
+        }
+    }
+}
+
+void CardPlayer::ShowPlayerCards(const std::vector<std::uint8_t>& values) {
+    PruneDestroyed();
+    if (DisplayingCards.size() != values.size()) {
+        engine::Debug::LogWarning("Displaying cards count " + std::to_string(DisplayingCards.size()) +
+                                  " is not equal to card values count " + std::to_string(values.size()) +
+                                  " for " + PlayerName);
+        SyncDisplayingCards(static_cast<int>(values.size()));
+    }
+    std::vector<Suits> suits;
+    suits.reserve(values.size());
+    for (std::uint8_t v : values) suits.push_back(Card::GetSuit(v));
+    std::size_t pos = 0;
+    for (int s = 0; s <= static_cast<int>(Suits::NoSuits); ++s) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (static_cast<int>(suits[i]) != s || pos >= DisplayingCards.size()) continue;
+            if (Animator) Animator->SetFaceUp(DisplayingCards[pos].get(), values[i], true);
+            ++pos;
+        }
+    }
+    for (std::size_t i = 0; i < DisplayingCards.size(); ++i)
+        if (Card* c = DisplayingCards[i].get()) c->SetDisplayingOrder(static_cast<int>(i));
+}
+
+void CardPlayer::HideCardValues() {
+    if (!Animator) return;
+    for (auto& ref : DisplayingCards) Animator->SetFaceDown(ref.get(), false);
+}
+
+bool CardPlayer::PlayThisCard(std::uint8_t v, const std::string& sound, bool fat) {
+    PruneDestroyed();
+    auto it = DisplayingCards.end();
+    if (IsLocal) {
+        it = std::find_if(DisplayingCards.begin(), DisplayingCards.end(),
+                          [v](const engine::Ref<Card>& c) { return c->card_value == v; });
+    } else if (!DisplayingCards.empty()) {
+        it = DisplayingCards.end() - 1;
+        (*it)->SetCardValue(v);
+    }
+    if (it == DisplayingCards.end() || !Animator) {
+        UpdatePlayedCard(v);
+        return false;
+    }
+    Card* card = it->get();
+    SetTag(card, "PlayedCard");
+    PlayedCard = card;
+    DisplayingCards.erase(it);
+    const engine::Vec2 to = Animator->MyPlayingPosition(index);
+    if (fat)
+        Animator->AddEaseOutCardAnimation(card, to, true, Constants::CARD_SPEED_FAST, true, true, false, 0, sound,
+                                          Animator->FaceUpFunc());
+    else
+        Animator->AddCardAnimation(card, to, true, Constants::CARD_SPEED_FAST, true, true, false, 0, sound,
+                                   Animator->FaceUpFunc());
+    --NumberOfDisplayingCards;
+    return true;
+}
+
+bool CardPlayer::PlayMissedCard(Card* card, std::uint8_t v) {
+    if (!card) return true;
+    card->SetCardValue(v);
+    card->Owner = this;
+    SetTag(card, "PlayedCard");
+    PlayedCard = card;
+    if (Animator)
+        Animator->AddCardAnimation(card, Animator->MyPlayingPosition(index), false, Constants::CARD_SPEED_FAST, true,
+                                   false, false, 0, "", Animator->FaceUpFunc());
+    return true;
+}
+
+void CardPlayer::UpdatePlayedCard(std::uint8_t v) {
+    Card* played = PlayedCard.get();
+    if (v != kNoCard) {
+        if (!played) {
+            if (!Animator) return;
+            engine::Debug::Log("Played Card (" + Card::GetDescription(v) + ") has been missed so play it");
+            const engine::Vec2 centre = CardAnimator::AnchorPosition(index >= 0 && index < 4 ? Animator->CardCenterPositions[index] : nullptr);
+            PlayMissedCard(Animator->NewCard(centre, rotation(), 0), v);
+        } else if (played->card_value != v) {
+            engine::Debug::Log("Played Card different " + played->Description() + " != " + Card::GetDescription(v) + " " +
+                      played->gameObject()->name);
+            PlayMissedCard(played, v);
+        }
+        return;
+    }
+    if (played) {
+        played->gameObject()->SetActive(false);
+        PlayedCard.reset();
+    }
+}
+
+void CardPlayer::ShowAllCards(const std::vector<std::uint8_t>& values) {
+    SyncDisplayingCards(static_cast<int>(values.size()));
+    NumberOfDisplayingCards = 0;
+    if (!Animator) return;
+    AnimationFunc reveal;
+    reveal.Add([this](Card* c) { ShowAllCardsPost(c); });
+    for (std::size_t i = 0; i < DisplayingCards.size() && i < values.size(); ++i) {
+        Card* c = DisplayingCards[i].get();
+        if (!c) continue;
+        c->SetCardValue(values[i]);
+        SetTag(c, "Pile");
+        Animator->AddCardAnimation(c, NextCardPositionSkip(), false, Constants::CARD_SPEED_MEDIUM, true, false, false,
+                                   0, "", reveal);
+    }
+}
+
+void CardPlayer::ShowAllCardsPost(Card* card) {
+    if (!card || !Animator) return;
+    Animator->SetFaceUp(card, card->card_value, false);
+    for (std::size_t i = 0; i < DisplayingCards.size(); ++i)
+        if (Card* c = DisplayingCards[i].get()) c->SetDisplayingOrder(static_cast<int>(i));
+}
+
+std::string CardPlayer::ToString() const { return PlayerName + " [" + std::to_string(PlayerId) + "]"; }

@@ -1,0 +1,785 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <set>
+
+#include "core/constants/Keys.h"
+#include "core/rules/GameConfigurationJoker.h"
+#include "core/rules/GameConfigurationNormal.h"
+#include "core/rules/Var.h"
+#include "core/tests/card_table_rig.h"
+#include "platform/ui/tween/Tweener.h"
+
+namespace {
+
+using rig::Near;
+using rig::XY;
+
+const ui::SpriteRenderer* Renderer(const Card* c) { return c->gameObject()->GetComponent<ui::SpriteRenderer>(); }
+
+AnimationFunc Count(int& n) {
+    AnimationFunc f;
+    f.Add([&n](Card*) { ++n; });
+    return f;
+}
+
+class AnimatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t.Activate();
+        t.Seat(0);
+        t.app().log().messageReceived.Add([this](const std::string& m, const std::string&, engine::LogType type) {
+            if (type == engine::LogType::Warning) warnings.push_back(m);
+            if (type == engine::LogType::Error) errors.push_back(m);
+            if (type == engine::LogType::Log) lines.push_back(m);
+        });
+    }
+    Card* NewCard(engine::Vec2 at = {0, 0}) { return t.animator->NewCard(at, engine::Quat::Identity(), 0); }
+    void Deal(CardPlayer* p, const std::vector<std::uint8_t>& values, bool faceUp) {
+        for (std::uint8_t v : values) {
+            Card* c = t.animator->NewCard({0, 0}, p->rotation(), 0);
+            if (faceUp) t.animator->SetFaceUp(c, v, false);
+            p->AssignCardToPlayer(c);
+        }
+        t.animator->RepositionCards(p, false, 2, 0);
+    }
+
+    rig::Table<> t;
+    std::vector<std::string> warnings, errors, lines;
+};
+
+// ---------------------------------------------------------------- the queue
+
+TEST_F(AnimatorTest, PlayedCardRaisesTheEventOnceAfterTheMovesBehindIt) {
+    engine::App& app = t.app();
+    std::vector<std::uint64_t> starts;
+    std::vector<double> startTimes;
+    AnimationFunc stamp;
+    stamp.Add([&](Card*) {
+        starts.push_back(app.time().frameCount);
+        startTimes.push_back(app.time().time);
+    });
+    t.animator->AddCardAnimation(NewCard(), {0, -2}, true, 0.35f, true, true, false, 0, "", stamp);
+    for (int i = 0; i < 3; ++i) t.animator->AddCardAnimation(NewCard(), {1, 1}, false, 0.35f, true, false, false, 0, "", stamp);
+    std::optional<std::uint64_t> eventFrame;
+    t.animator->OnAllAnimationsFinished.Add([&] { eventFrame = app.time().frameCount; });
+
+    t.Settle();
+    ASSERT_EQ(starts.size(), 4u);
+    EXPECT_GE(startTimes[1] - startTimes[0], 0.35 - 1e-6);
+    EXPECT_EQ(starts[2], starts[1] + 1);
+    EXPECT_EQ(starts[3], starts[2] + 1);
+    ASSERT_TRUE(eventFrame);
+    EXPECT_EQ(*eventFrame, starts[3] + 1);
+    EXPECT_EQ(t.finishedEvents, 1);
+    EXPECT_FALSE(t.animator->Busy());
+}
+
+TEST_F(AnimatorTest, TheEventFiresOncePerDrainThatAskedForIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<bool>> batches;  // invoke flags of each batch's moves
+        bool drainBetween;
+        int events;
+    };
+    const Case cases[] = {
+        {"two flagged batches before the drain", {{true, false}, {true, false}}, false, 1},
+        {"a drain without a flag", {{false, false, false}}, false, 0},
+        {"one flagged batch per drain", {{true}, {false, true}}, true, 2},
+        {"a flag late in the batch", {{false, false, true}}, false, 1},
+    };
+    for (const auto& c : cases) {
+        rig::Table<> table;
+        table.Activate();
+        for (const auto& batch : c.batches) {
+            for (bool flag : batch)
+                table.animator->AddCardAnimation(table.animator->NewCard({0, 0}, engine::Quat::Identity(), 0), {3, 3},
+                                                 flag, 0.35f, true, flag, false, 0, "");
+            if (c.drainBetween) table.Settle();
+        }
+        table.Settle();
+        EXPECT_EQ(table.finishedEvents, c.events) << c.name;
+    }
+}
+
+TEST_F(AnimatorTest, EventIsRaisedInTheFrameLoopNeverWhileQueueing) {
+    t.animator->AddCardAnimation(NewCard(), {0, 0}, true, 0, true, false, false, 0, "");
+    EXPECT_EQ(t.finishedEvents, 0);
+    t.Step();  // the move starts
+    EXPECT_EQ(t.finishedEvents, 0);
+    t.Step();  // the queue is empty and asked for the event
+    EXPECT_EQ(t.finishedEvents, 1);
+}
+
+TEST_F(AnimatorTest, AMoveWhoseCardWasDestroyedIsSkipped) {
+    int pre = 0, post = 0, nextPre = 0;
+    Card* doomed = NewCard();
+    Card* next = NewCard();
+    t.animator->AddCardAnimation(doomed, {4, 4}, true, 0.35f, true, true, false, 0.5f, "Clean", Count(pre), Count(post));
+    t.animator->AddCardAnimation(next, {5, 5}, false, 0.35f, true, false, false, 0, "", Count(nextPre));
+    t.Step(3);  // the first move is delaying
+    engine::GameObject::Destroy(doomed->gameObject());
+    t.Settle();
+    EXPECT_EQ(pre, 0);
+    EXPECT_EQ(post, 0);
+    EXPECT_EQ(t.CountSounds("Clean"), 0);
+    EXPECT_EQ(nextPre, 1);
+    EXPECT_TRUE(Near(XY(next), {5, 5}));
+    EXPECT_EQ(t.finishedEvents, 1);
+    EXPECT_FALSE(t.animator->Busy());
+}
+
+TEST_F(AnimatorTest, ClearingTheTableLeavesQueuedMovesHarmless) {
+    Card* a = NewCard();
+    t.animator->AddCardAnimation(a, {1, 1}, true, 0.35f, true, true, false, 0, "");
+    t.animator->AddCardAnimation(NewCard(), {1, 1}, false, 0.35f, true, false, false, 0, "");
+    t.Step();
+    t.animator->ClearAllCards();
+    t.Settle();
+    EXPECT_TRUE(t.animator->CardObjects().empty());
+    EXPECT_EQ(t.finishedEvents, 1);
+}
+
+TEST_F(AnimatorTest, WithAnimationOffAPlayedCardStillTurnsUpAndCallbacksRun) {
+    t.animator->Enabled = false;
+    CardPlayer& remote = *t.players[1];
+    Deal(&remote, {0, 0, 0}, false);
+    ASSERT_TRUE(remote.PlayThisCard(40, "Dagger", false));
+    Card* played = remote.PlayedCard.get();
+    t.Step(2);
+    EXPECT_TRUE(Near(XY(played), {2, 0}));
+    EXPECT_TRUE(played->faceUp);
+    EXPECT_EQ(played->card_value, 40);
+    EXPECT_EQ(Renderer(played)->sprite, ImageManager::CardFaceSprite(0, 40));
+    EXPECT_EQ(t.finishedEvents, 1);
+
+    // Collecting it: the after-callback turns it face down and pulses the winner's picture.
+    played->Owner = &remote;
+    t.animator->StoreCardForPlayer(played, 1, true);
+    int after = 0;
+    t.animator->AddCardAnimation(NewCard(), {0, 0}, false, 0.35f, true, false, false, 0, "", {}, Count(after));
+    t.Run(1.0f);  // the first collected card's delay still holds the queue
+    EXPECT_FALSE(played->faceUp);
+    EXPECT_EQ(played->card_value, 255);
+    EXPECT_EQ(Renderer(played)->sortingOrder, -1);
+    EXPECT_TRUE(Near(XY(played), {12, 0}));
+    EXPECT_NEAR(played->transform().localScale().x, 0.7f, 1e-4);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(t.CountSounds("Dagger"), 0);  // instant moves are silent
+}
+
+// ---------------------------------------------------------------- faces
+
+TEST_F(AnimatorTest, NewCardIsAFaceDownCopyOfTheTemplate) {
+    auto* templ = engine::GameObject::Create("CardTemplate", t.root);
+    templ->SetActive(false);
+    templ->AddComponent<ui::SpriteRenderer>()->sortingLayerName = "Card";
+    templ->AddComponent<Card>();
+    t.animator->CardPrefab = templ;
+    int clicks = 0;
+    t.animator->OnCardClicked.Add([&](Card*) { ++clicks; });
+
+    Card* c = t.animator->NewCard({3, -1}, CardPlayer::rotation(1), 7);
+    EXPECT_EQ(c->gameObject()->parent(), t.animatorObject);
+    EXPECT_TRUE(c->gameObject()->activeSelf());
+    EXPECT_EQ(c->gameObject()->name, "Card7");
+    EXPECT_EQ(c->gameObject()->tag, "Untagged");
+    EXPECT_TRUE(Near(XY(c), {3, -1}));
+    EXPECT_NEAR(rig::Angle(c), 270, 1e-3);
+    EXPECT_EQ(c->transform().localScale(), (engine::Vec3{1.5f, 1.4f, 1}));
+    EXPECT_EQ(Renderer(c)->sortingOrder, 7);
+    EXPECT_EQ(Renderer(c)->sortingLayerName, "Card");
+    EXPECT_EQ(Renderer(c)->sprite, "CardBack/0");
+    EXPECT_EQ(c->card_value, 255);
+    c->OnCardClicked();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(AnimatorTest, FlipPlaysOnlyWhenTheVisibleSideChanges) {
+    struct Case {
+        const char* name;
+        bool startUp;
+        bool toUp;
+        bool animate;
+        bool flips;
+    };
+    const Case cases[] = {
+        {"face down to up, animated", false, true, true, true},
+        {"face down to up, at once", false, true, false, false},
+        {"already up, animated", true, true, true, false},
+        {"face up to down, animated", true, false, true, true},
+        {"already down, animated", false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        Card* card = NewCard();
+        if (c.startUp) t.animator->SetFaceUp(card, 20, false);
+        if (c.toUp) t.animator->SetFaceUp(card, 30, c.animate);
+        else t.animator->SetFaceDown(card, c.animate);
+        EXPECT_EQ(ui::Tweener::IsTweening(card->gameObject()), c.flips) << c.name;
+        EXPECT_EQ(card->faceUp, c.toUp) << c.name;
+        EXPECT_EQ(Renderer(card)->sprite, c.toUp ? ImageManager::CardFaceSprite(0, 30) : "CardBack/0") << c.name;
+        if (c.flips) {
+            t.Step();
+            EXPECT_LT(card->transform().localScale().x, 1.5f) << c.name;  // narrowed, opening again
+            t.Run(1.0f);
+            EXPECT_NEAR(card->transform().localScale().x, 1.5f, 1e-4) << c.name;
+        }
+    }
+}
+
+TEST_F(AnimatorTest, AFaceOutsideTheSetIsAnErrorAndKeepsThePicture) {
+    for (std::uint8_t v : {std::uint8_t{255}, std::uint8_t{54}}) {
+        errors.clear();
+        Card* card = NewCard();
+        t.animator->SetFaceUp(card, v, true);
+        EXPECT_FALSE(card->faceUp);
+        EXPECT_EQ(Renderer(card)->sprite, "CardBack/0");
+        EXPECT_EQ(card->card_value, v);  // the value is still stored
+        EXPECT_NE(std::find(errors.begin(), errors.end(), "Invalid SetFaceUp " + std::to_string(v) + " is out of index"),
+                  errors.end());
+    }
+}
+
+TEST_F(AnimatorTest, MissingCardsAreIgnoredByFaceAndOrderOperations) {
+    const auto before = t.app().log().ErrorCount();
+    t.animator->SetFaceUp(nullptr, 3, true);
+    t.animator->SetFaceUp(nullptr);
+    t.animator->SetFaceDown(nullptr, true);
+    t.animator->SetOrderLastHand(nullptr);
+    t.animator->DiscardPostOpr(nullptr);
+    t.animator->StoreCardsPostOpr(nullptr);
+    t.animator->SetOrderPile(nullptr);
+    EXPECT_EQ(t.app().log().ErrorCount(), before);
+}
+
+TEST(AnimatorChoices, StoredCosmeticIndexesAreCheckedBothWays) {
+    struct Case {
+        const char* name;
+        bool shelem;
+        std::map<std::string, int> stored;
+        int back, front, background;
+    };
+    const Case cases[] = {
+        {"in range", true, {{Keys::CardBackChoiceShelem, 5}, {Keys::CardFrontChoiceShelem, 3}, {Keys::BackGroundChoiceShelem, 2}}, 5, 3, 2},
+        {"at the length", true, {{Keys::CardBackChoiceShelem, 20}, {Keys::CardFrontChoiceShelem, 9}, {Keys::BackGroundChoiceShelem, 10}}, 0, 0, 0},
+        {"face set 12 of 9", true, {{Keys::CardFrontChoiceShelem, 12}}, 0, 0, 0},
+        {"negative", true, {{Keys::CardBackChoiceShelem, -1}, {Keys::CardFrontChoiceShelem, -4}, {Keys::BackGroundChoiceShelem, -2}}, 0, 0, 0},
+        {"nothing stored", true, {}, 0, 0, 0},
+        {"Hokm reads its own keys", false,
+         {{Keys::CardBackChoiceShelem, 1}, {Keys::CardFrontChoiceShelem, 1}, {Keys::CardBackChoiceHokm, 7}, {Keys::CardFrontChoiceHokm, 8}},
+         7, 8, 0},
+    };
+    for (const auto& c : cases) {
+        ImageManager images;
+        rig::Table<> table(c.shelem);
+        for (int i = 0; i < 10; ++i) images.Backgrounds.push_back("Background/" + std::to_string(i));
+        for (int i = 0; i < 9; ++i) images.CardFront.push_back({std::vector<std::string>(54, "Face" + std::to_string(i))});
+        for (int i = 0; i < 20; ++i) images.CardBack.push_back("CardBack/" + std::to_string(i));
+        table.animator->MyImageManager = &images;
+        for (const auto& [key, value] : c.stored) table.app().prefs().SetInt(key, value);
+        table.Activate();
+        EXPECT_EQ(table.animator->CardBackIndex, c.back) << c.name;
+        EXPECT_EQ(table.animator->CardFrontIndex, c.front) << c.name;
+        EXPECT_EQ(table.background->sprite, "Background/" + std::to_string(c.background)) << c.name;
+        Card* card = table.animator->NewCard({0, 0}, engine::Quat::Identity(), 0);
+        EXPECT_EQ(Renderer(card)->sprite, "CardBack/" + std::to_string(c.back)) << c.name;
+        const float down = c.shelem ? 0.7f : 0.4f;
+        EXPECT_EQ(table.animator->ScaleDownVector, (engine::Vec3{down, down, 1})) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- layout
+
+TEST_F(AnimatorTest, CardPositionRunsEachOrientationItsOwnWay) {
+    for (int i = 0; i < 4; ++i) t.players[i]->IsLocal = false;
+    struct Case {
+        int seat, card;
+        engine::Vec2 at;
+    };
+    // Five cards, spacing 1: centres (0,-6), (8,0), (0,6), (-8,0).
+    const Case cases[] = {
+        {0, 0, {-2, -6}}, {0, 4, {2, -6}},  // left to right
+        {1, 0, {8, -2}},  {1, 4, {8, 2}},   // upwards
+        {2, 0, {2, 6}},   {2, 4, {-2, 6}},  // right to left
+        {3, 0, {-8, 2}},  {3, 4, {-8, -2}}, // downwards
+        {1, 2, {8, 0}},   {3, 2, {-8, 0}},
+    };
+    for (int s = 0; s < 4; ++s) Deal(t.players[s], {0, 1, 2, 3, 4}, false);
+    for (const auto& c : cases)
+        EXPECT_TRUE(Near(t.animator->CardPosition(t.players[c.seat], c.card, 1), c.at)) << c.seat << "/" << c.card;
+    // Spacing 0 is the seat's own offset: tight 0.2 here.
+    EXPECT_TRUE(Near(t.animator->CardPosition(t.players[1], 0, 0), {8, -0.4f}));
+    t.players[0]->IsLocal = true;
+    EXPECT_TRUE(Near(t.animator->CardPosition(t.players[0], 0, 0), {-2.37f * 2, -6}));
+}
+
+TEST_F(AnimatorTest, CardSpaceFitsTheLocalHandAndIsCappedAtThree) {
+    struct Case {
+        const char* name;
+        int seat;
+        bool local;
+        int n;
+        float space;
+    };
+    const Case cases[] = {
+        {"sixteen cards of the leader", 0, true, 15, 26.0f / 15},
+        {"nine gaps", 0, true, 9, 26.0f / 9},
+        {"two cards: the cap", 0, true, 1, 3.0f},
+        {"one card: no division by zero", 0, true, 0, 3.0f},
+        {"another seat", 1, false, 15, 0.2f},
+        {"a watcher's bottom seat", 0, false, 15, 0.2f},
+    };
+    for (const auto& c : cases) {
+        t.players[c.seat]->IsLocal = c.local;
+        EXPECT_FLOAT_EQ(t.animator->GetCardSpace(t.players[c.seat], c.n), c.space) << c.name;
+    }
+}
+
+TEST_F(AnimatorTest, RepositionCardsForLeaderRaisesTheWidowCards) {
+    struct Case {
+        std::vector<std::uint8_t> hand, widow;
+        float space;
+    };
+    std::vector<std::uint8_t> sixteen(16);
+    std::iota(sixteen.begin(), sixteen.end(), std::uint8_t{10});
+    const Case cases[] = {
+        {sixteen, {12, 20, 21, 25}, 26.0f / 15},
+        {{5, 9}, {9}, 3.0f},
+        {{7}, {}, 3.0f},
+    };
+    for (const auto& c : cases) {
+        CardPlayer& leader = *t.players[0];
+        leader.ResetPlayerCards();
+        t.animator->ClearAllCards();
+        Deal(&leader, c.hand, true);
+        leader.DisplayingCards[0]->OnHighlight(true);
+        t.animator->RepositionCardsForLeader(&leader, c.widow, false, 2);
+        t.Settle();
+        const int n = static_cast<int>(c.hand.size());
+        for (int i = 0; i < n; ++i) {
+            const Card* card = leader.DisplayingCards[i].get();
+            const bool raised = std::count(c.widow.begin(), c.widow.end(), card->card_value) > 0;
+            const engine::Vec2 want{-c.space * (n - 1) / 2 + c.space * i, -6 + (raised ? 0.6f : 0)};
+            EXPECT_TRUE(Near(XY(card), want)) << n << " cards, card " << i;
+            EXPECT_EQ(Renderer(card)->sortingOrder, i);
+            EXPECT_EQ(Renderer(card)->color, engine::Color::white());
+        }
+    }
+    EXPECT_EQ(t.finishedEvents, 0);
+}
+
+TEST_F(AnimatorTest, RepositionCardsOfOneCardWithAFittedSpacing) {
+    CardPlayer& p = *t.players[0];
+    Deal(&p, {3}, false);
+    t.animator->RepositionCards(&p, true, 2, 1);
+    t.Settle();
+    const engine::Vec2 at = XY(p.DisplayingCards[0].get());
+    EXPECT_FALSE(std::isnan(at.x));
+    EXPECT_TRUE(Near(at, {0, -6}));
+    EXPECT_EQ(p.NumberOfDisplayingCards, 1);
+}
+
+// ---------------------------------------------------------------- deals
+
+struct DealCase {
+    const char* name;
+    int dealer;  // screen index, -1 none
+    bool joker;
+    engine::Vec2 origin;
+    std::size_t widow;
+};
+
+class ShelemDealTest : public ::testing::TestWithParam<DealCase> {};
+
+TEST_P(ShelemDealTest, DealLeavesTwelveCardsPerHandAndTheWidowAtTheStart) {
+    const DealCase& c = GetParam();
+    rig::Table<> t;
+    Var::Config() = c.joker ? std::shared_ptr<AbstratGameConfiguration>(std::make_shared<GameConfigurationJoker>())
+                            : std::make_shared<GameConfigurationNormal>();
+    t.Activate();
+    t.Seat(0);
+    const int n = c.joker ? 54 : 52;
+    auto h = t.Start(t.animator->DealCardsCoroutine(t.players, c.dealer < 0 ? nullptr : t.players[c.dealer]));
+    ASSERT_EQ(t.animator->Cards.size(), static_cast<std::size_t>(n));
+    for (auto& card : t.animator->Cards) EXPECT_TRUE(Near(XY(card.get()), c.origin));
+    EXPECT_EQ(Renderer(t.animator->Cards[0].get())->sortingOrder, n);
+
+    t.Run(1.0f);  // fanned; the widow cards are not sent
+    EXPECT_TRUE(Near(XY(t.animator->Cards[n - 1].get()), {0.2f * (n - 1) - 5, 0}));
+    while (h.Running()) t.Step();
+    t.Settle();
+
+    EXPECT_EQ(t.CountSounds("Deal"), 1);
+    EXPECT_EQ(t.animator->CardsToRemoveFromDeck.size(), 48u);
+    ASSERT_EQ(t.animator->Cards.size(), c.widow);
+    for (auto& card : t.animator->Cards) {
+        EXPECT_TRUE(Near(XY(card.get()), {6, 6}));
+        EXPECT_EQ(card->gameObject()->tag, "Untagged");
+    }
+    for (CardPlayer* p : t.players) {
+        ASSERT_EQ(p->DisplayingCards.size(), 12u);
+        for (int i = 0; i < 12; ++i) {
+            const Card* card = p->DisplayingCards[i].get();
+            EXPECT_EQ(card->gameObject()->tag, "NotPlayed");
+            EXPECT_EQ(card->Owner, p);
+            EXPECT_FALSE(card->faceUp);
+            EXPECT_TRUE(Near(XY(card), t.animator->CardPosition(p, i, 0))) << p->index << "/" << i;
+            EXPECT_NEAR(rig::Angle(card), engine::NormalizeAngle(CardPlayer::RotationDegrees(p->index)), 1e-2);
+        }
+    }
+    EXPECT_EQ(t.finishedEvents, 0);
+    Var::Config().reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dealers, ShelemDealTest,
+                         ::testing::Values(DealCase{"dealer at the left", 3, false, {-10, 0}, 4},
+                                           DealCase{"dealer at the bottom", 0, false, {0, -5}, 4},
+                                           DealCase{"no dealer, jokers", -1, true, {0, 0}, 6}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(AnimatorTest, NoAnimationDealPlacesEveryCardAtOnce) {
+    t.animator->NoAnimationDealCard(t.players);
+    for (CardPlayer* p : t.players) {
+        ASSERT_EQ(p->DisplayingCards.size(), 12u);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_TRUE(Near(XY(p->DisplayingCards[i].get()), t.animator->CardPosition(p, i, 0)));
+    }
+    ASSERT_EQ(t.animator->Cards.size(), 4u);
+    t.Run(1.1f);
+    for (auto& card : t.animator->Cards) EXPECT_TRUE(Near(XY(card.get()), {6, 6}));
+}
+
+// ---------------------------------------------------------------- widow and discards
+
+TEST_F(AnimatorTest, WidowForTheLocalLeaderWithoutObjectsIsCreatedAndSorted) {
+    CardPlayer& leader = *t.players[0];
+    Deal(&leader, {0, 8, 13, 30, 50}, true);  // S S D C... sorted by suit, then byte
+    const std::vector<std::uint8_t> widow = {51, 4, 17, 2};
+    t.animator->DrawWidowCardsForLeader(&leader, widow);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "We have different number of Displaying cards (0) and Widow Cards (4)");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "WidowCards: 51, 4, 17, 2"), lines.end());
+    EXPECT_TRUE(t.animator->Cards.empty());
+    std::vector<std::uint8_t> shown;
+    for (auto& c : leader.DisplayingCards) {
+        EXPECT_TRUE(c->faceUp);
+        EXPECT_EQ(c->gameObject()->tag, "NotPlayed");
+        shown.push_back(c->card_value);
+    }
+    EXPECT_EQ(shown, (std::vector<std::uint8_t>{0, 4, 8, 13, 17, 2, 30, 50, 51}));
+    EXPECT_EQ(t.animator->CardObjects().size(), 9u);
+}
+
+TEST_F(AnimatorTest, WidowForARemoteLeaderJoinsItsHand) {
+    CardPlayer& leader = *t.players[2];
+    Deal(&leader, std::vector<std::uint8_t>(12, 0), false);
+    for (int i = 0; i < 4; ++i) t.animator->Cards.emplace_back(NewCard({6, 6}));
+    t.animator->DrawWidowCards(&leader);
+    EXPECT_TRUE(t.animator->Cards.empty());
+    ASSERT_EQ(leader.DisplayingCards.size(), 16u);
+    t.Settle();
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_TRUE(Near(XY(leader.DisplayingCards[i].get()), t.animator->CardPosition(&leader, i, 0)));
+        EXPECT_EQ(leader.DisplayingCards[i]->gameObject()->tag, "NotPlayed");
+    }
+}
+
+TEST_F(AnimatorTest, DiscardsGoFaceDownToTheWinPosition) {
+    CardPlayer& leader = *t.players[1];
+    Deal(&leader, std::vector<std::uint8_t>(16, 0), false);
+    for (int i = 0; i < 3; ++i) t.animator->Cards.emplace_back(NewCard({6, 6}));  // old objects
+    std::vector<Card*> discards;
+    for (int i = 0; i < 4; ++i) discards.push_back(leader.DisplayingCards[i].get());
+    for (int i = 0; i < 4; ++i) t.animator->SetFaceUp(discards[i], static_cast<std::uint8_t>(i), false);
+    t.animator->DiscardCards(&leader, discards);
+    ASSERT_EQ(leader.DisplayingCards.size(), 12u);
+    t.Settle();
+    EXPECT_EQ(t.CountSounds("DrawCards"), 1);
+    EXPECT_EQ(t.animator->CardObjects().size(), 16u);  // the old objects are gone
+    ASSERT_EQ(t.animator->Cards.size(), 4u);
+    for (Card* c : discards) {
+        EXPECT_EQ(c->gameObject()->tag, "Discard");
+        EXPECT_FALSE(c->faceUp);
+        EXPECT_EQ(Renderer(c)->sortingOrder, -2);
+        EXPECT_TRUE(Near(XY(c), {12, 0}));
+        EXPECT_NEAR(c->transform().localScale().x, 0.7f, 1e-4);
+        EXPECT_NEAR(rig::Angle(c), 270, 1e-2);
+    }
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(Near(XY(leader.DisplayingCards[i].get()), t.animator->CardPosition(&leader, i, 0)));
+}
+
+TEST_F(AnimatorTest, DiscardValuesMatchingNothingOnlyDropTheOldObjects) {
+    CardPlayer& leader = *t.players[0];
+    Deal(&leader, {1, 2, 3, 5, 6}, true);
+    for (int i = 0; i < 4; ++i) t.animator->Cards.emplace_back(NewCard({6, 6}));
+    t.animator->DiscardCards(&leader, std::vector<std::uint8_t>{40, 41});
+    t.Settle();
+    EXPECT_TRUE(t.animator->Cards.empty());
+    EXPECT_EQ(t.animator->CardObjects().size(), 5u);
+    EXPECT_EQ(t.Tagged("Discard").size(), 0u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(Near(XY(leader.DisplayingCards[i].get()), t.animator->CardPosition(&leader, i, 0)));
+}
+
+// ---------------------------------------------------------------- tricks
+
+TEST_F(AnimatorTest, AFinishedTrickStaysInViewThenFliesToTheWinner) {
+    engine::App& app = t.app();
+    std::vector<Card*> trick;
+    for (int s = 0; s < 4; ++s) {
+        Deal(t.players[s], {static_cast<std::uint8_t>(s + 20)}, s == 0);
+        trick.push_back(t.players[s]->DisplayingCards[0].get());
+    }
+    for (int s = 0; s < 3; ++s) {
+        t.players[s]->PlayThisCard(static_cast<std::uint8_t>(s + 20), "", false);
+        const int before = t.finishedEvents;
+        while (t.finishedEvents == before) t.Step();
+    }
+    // The last card, then at once the table marks and collects the trick.
+    double landed = 0;
+    t.players[3]->PlayThisCard(23, "", false);
+    t.Step();  // its move starts
+    const double playStart = app.time().time;
+    t.animator->SetTagForLastHandCards(t.players[1]);
+    for (Card* c : trick) EXPECT_EQ(c->gameObject()->tag, "LastHand");
+    t.Start(t.animator->CleanPlayedCards());
+    landed = playStart + 0.35;
+
+    std::vector<double> cleanTimes;
+    std::vector<std::uint64_t> cleanFrames;
+    std::optional<std::uint64_t> eventFrame;
+    ui::AudioClips::Played().Add([&](const ui::PlayedSound& s) {
+        if (s.clip == "Sounds/Clean") {
+            cleanTimes.push_back(app.time().time);
+            cleanFrames.push_back(app.time().frameCount);
+        }
+    });
+    t.animator->OnAllAnimationsFinished.Add([&] { eventFrame = app.time().frameCount; });
+    t.Settle();
+
+    ASSERT_EQ(cleanTimes.size(), 4u);
+    EXPECT_GE(cleanTimes[0] - landed, 0.9 - 1e-6);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(cleanFrames[i], cleanFrames[i - 1] + 1);
+    ASSERT_TRUE(eventFrame);
+    EXPECT_EQ(*eventFrame, cleanFrames[3] + 1);
+    for (Card* c : trick) {
+        EXPECT_TRUE(Near(XY(c), {12, 0}));
+        EXPECT_FALSE(c->faceUp);
+        EXPECT_NEAR(c->transform().localScale().x, 0.7f, 1e-4);
+        EXPECT_EQ(c->Owner, t.players[1]);
+    }
+    // The first card's after-callback pulsed the winner's picture back to its size.
+    EXPECT_EQ(t.icons[1]->transform().localScale(), engine::Vec3::one());
+
+    // The next finished trick turns these into the winner's side pile.
+    t.animator->SetTagForLastHandCards(t.players[0]);
+    for (Card* c : trick) {
+        EXPECT_EQ(c->gameObject()->tag, "Pile1");
+        EXPECT_EQ(Renderer(c)->sortingOrder, -2);
+    }
+}
+
+// ---------------------------------------------------------------- last-trick view
+
+TEST_F(AnimatorTest, RevealLastTrickUsesTheObjectsThereAndNeverDuplicates) {
+    constexpr std::uint8_t E = 255;
+    struct Case {
+        const char* name;
+        int present;
+        std::vector<std::uint8_t> slots;
+    };
+    const Case cases[] = {
+        {"four objects, four cards", 4, {10, 20, 30, 40}},
+        {"no objects", 0, {10, 20, 30, 40}},
+        {"two objects", 2, {10, 20, 30, 40}},
+        {"empty first slot", 4, {E, 20, 30, 40}},
+        {"empty slots between", 2, {10, E, 30, E}},
+        {"empty slots, no objects", 0, {E, 20, E, 40}},
+        {"nothing finished yet", 0, {E, E, E, E}},
+    };
+    for (const auto& c : cases) {
+        rig::Table<> table;
+        table.Activate();
+        auto* a = table.animator;
+        for (int i = 0; i < c.present; ++i) {
+            Card* card = a->NewCard({0, 0}, engine::Quat::Identity(), 0);
+            card->gameObject()->tag = "LastHand";
+            card->Owner = table.players[2];
+        }
+        a->RevealLastTrick(c.slots, 2);
+        table.Run(0.5f);
+        const int cards = static_cast<int>(std::count_if(c.slots.begin(), c.slots.end(), [](auto v) { return v != E; }));
+        EXPECT_TRUE(table.dim->activeSelf()) << c.name;
+        EXPECT_EQ(a->LastTrickWinner, 2) << c.name;
+        EXPECT_EQ(static_cast<int>(table.Tagged("LastHand").size()), std::max(cards, c.present)) << c.name;
+        std::vector<Card*> shown;
+        for (Card* card : table.Tagged("LastHand"))
+            if (card->gameObject()->activeSelf()) shown.push_back(card);
+        EXPECT_EQ(static_cast<int>(shown.size()), cards) << c.name;
+        for (int s = 0; s < 4; ++s) {
+            if (c.slots[s] == E) continue;
+            auto it = std::find_if(shown.begin(), shown.end(), [&](Card* card) { return card->card_value == c.slots[s]; });
+            ASSERT_NE(it, shown.end()) << c.name << " slot " << s;
+            EXPECT_TRUE(Near(XY(*it), a->MyPlayingPosition(s))) << c.name << " slot " << s;
+            EXPECT_TRUE((*it)->faceUp);
+            EXPECT_EQ(Renderer(*it)->sortingLayerName, "LastCardTrick");
+            EXPECT_EQ((*it)->transform().localScale(), a->ScaleUpVector);
+        }
+
+        a->HideLastTrick();
+        table.Run(0.5f);
+        EXPECT_FALSE(table.dim->activeSelf()) << c.name;
+        EXPECT_EQ(a->LastTrickWinner, 255) << c.name;
+        for (Card* card : table.Tagged("LastHand")) {
+            EXPECT_TRUE(Near(XY(card), {0, 10})) << c.name;
+            EXPECT_FALSE(card->faceUp);
+            EXPECT_EQ(Renderer(card)->sortingLayerName, "Card");
+            EXPECT_NEAR(card->transform().localScale().x, 0.7f, 1e-4);
+            EXPECT_NEAR(rig::Angle(card), 180, 1e-2);
+        }
+    }
+}
+
+TEST_F(AnimatorTest, HideLastTrickWithoutAWinnerOnlyHidesTheCover) {
+    Card* card = NewCard({1, 1});
+    card->gameObject()->tag = "LastHand";
+    t.dim->SetActive(true);
+    t.animator->HideLastTrick();
+    t.Run(0.5f);
+    EXPECT_FALSE(t.dim->activeSelf());
+    EXPECT_TRUE(Near(XY(card), {1, 1}));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "HideLastTrick"), 1);
+
+    t.animator->HideLastTrickWithID(3);  // a rebuilt table lays the trick on the winner's spot
+    t.Run(0.5f);
+    EXPECT_TRUE(Near(XY(card), {-12, 0}));
+    EXPECT_NEAR(rig::Angle(card), 90, 1e-2);
+}
+
+// ---------------------------------------------------------------- a whole Shelem hand
+
+// The hand's record as a table would keep it: four hands, the widow, the plays of each trick.
+struct Record {
+    std::vector<std::uint8_t> hands[4];
+    std::vector<std::uint8_t> widow;
+};
+
+int TrickWinner(const std::vector<std::uint8_t>& trick, int leader) {
+    int best = 0;
+    for (int i = 1; i < 4; ++i)
+        if (trick[i] > trick[best]) best = i;
+    return (leader + best) % 4;
+}
+
+TEST_F(AnimatorTest, AWholeShelemHandEndsWithEveryCardWhereTheRecordSays) {
+    // The deal.
+    t.RunToEnd(t.animator->DealCardsCoroutine(t.players, t.players[0]));
+    t.Settle();
+    Record record;
+    std::vector<std::uint8_t> deck(52);
+    std::iota(deck.begin(), deck.end(), std::uint8_t{0});
+    std::shuffle(deck.begin(), deck.end(), std::mt19937(11));
+    for (int r = 0; r < 12; ++r)
+        for (int j = 0; j < 4; ++j) record.hands[j].push_back(deck[4 * r + j]);
+    record.widow.assign(deck.begin() + 48, deck.end());
+    CardPlayer& me = *t.players[0];
+    auto sortBySuit = [](std::vector<std::uint8_t>& v) {
+        std::stable_sort(v.begin(), v.end(), [](auto a, auto b) {
+            return a % 4 != b % 4 ? a % 4 < b % 4 : a < b;
+        });
+    };
+    sortBySuit(record.hands[0]);
+    me.ShowPlayerCards(record.hands[0]);
+
+    // The local player takes the widow and discards four cards.
+    t.animator->DrawWidowCardsForLeader(&me, record.widow);
+    t.animator->RepositionCardsForLeader(&me, record.widow, false, 2);
+    t.Settle();
+    record.hands[0].insert(record.hands[0].end(), record.widow.begin(), record.widow.end());
+    sortBySuit(record.hands[0]);
+    ASSERT_EQ(me.DisplayingCards.size(), 16u);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(me.DisplayingCards[i]->card_value, record.hands[0][i]);
+    const std::vector<std::uint8_t> discards(record.hands[0].begin(), record.hands[0].begin() + 4);
+    record.hands[0].erase(record.hands[0].begin(), record.hands[0].begin() + 4);
+    t.animator->DiscardCards(&me, discards);
+    t.Settle();
+    ASSERT_EQ(t.Tagged("Discard").size(), 4u);
+
+    // Ten tricks, each played card by card and collected by the table.
+    int leader = 0;
+    int played = 0;
+    std::vector<int> winners;
+    std::map<Card*, int> pileOf;
+    for (int trickNo = 0; trickNo < 10; ++trickNo) {
+        std::vector<std::uint8_t> trick;
+        for (int k = 0; k < 4; ++k) {
+            const int seat = (leader + k) % 4;
+            const std::uint8_t v = record.hands[seat].front();
+            record.hands[seat].erase(record.hands[seat].begin());
+            trick.push_back(v);
+            ASSERT_TRUE(t.players[seat]->PlayThisCard(v, "", false));
+            ++played;
+            while (t.finishedEvents < played) t.Step();
+        }
+        const int winner = TrickWinner(trick, leader);
+        t.animator->SetTagForLastHandCards(t.players[winner]);
+        std::vector<std::uint8_t> shown;
+        for (Card* c : t.Tagged("LastHand")) {
+            shown.push_back(c->card_value);
+            pileOf[c] = winner;
+        }
+        std::sort(trick.begin(), trick.end());
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, trick) << "trick " << trickNo;
+        for (CardPlayer* p : t.players) p->ResetPlayedCard();
+        t.Start(t.animator->CleanPlayedCards());
+        winners.push_back(winner);
+        leader = winner;
+    }
+    t.Settle();
+    EXPECT_EQ(t.finishedEvents, 40);
+
+    // The rest of the hand is shown, then goes to the last trick's winner.
+    for (int s = 0; s < 4; ++s) t.players[s]->ShowAllCards(record.hands[s]);
+    for (int s = 0; s < 4; ++s) {
+        std::vector<Card*> cards;
+        for (auto& c : t.players[s]->DisplayingCards) cards.push_back(c.get());
+        t.animator->StoreOtherCards(cards, leader, 1.0f);
+    }
+    t.Run(0.9f);
+    for (Card* c : t.Tagged("Pile")) EXPECT_TRUE(c->faceUp);  // still in view
+    t.Settle();
+
+    const engine::Vec2 win[4] = {{0, -10}, {12, 0}, {0, 10}, {-12, 0}};
+    int inPiles = 0;
+    for (Card* c : t.animator->CardObjects()) {
+        const std::string& tag = c->gameObject()->tag;
+        EXPECT_FALSE(c->faceUp) << tag;
+        EXPECT_NEAR(c->transform().localScale().x, 0.7f, 1e-4) << tag;
+        if (tag == "Discard") {
+            EXPECT_TRUE(Near(XY(c), win[0]));
+        } else if (tag == "Pile") {
+            EXPECT_TRUE(Near(XY(c), win[leader]));
+        } else {
+            ASSERT_TRUE(pileOf.count(c)) << tag;
+            const int w = pileOf[c];
+            EXPECT_TRUE(Near(XY(c), win[w])) << tag;
+            const bool last = w == winners.back() && tag == "LastHand";
+            if (!last) {
+                EXPECT_EQ(tag, w % 2 == 0 ? "Pile0" : "Pile1");
+            }
+            ++inPiles;
+        }
+    }
+    EXPECT_EQ(inPiles, 40);
+    EXPECT_EQ(t.Tagged("LastHand").size(), 4u);
+    EXPECT_EQ(t.Tagged("Pile").size(), 8u);
+    EXPECT_EQ(t.animator->CardObjects().size(), 52u);
+}
+
+}  // namespace
