@@ -1,12 +1,21 @@
 #pragma once
 // Small routines every subsystem shares: which game runs and the names that follow from it, the
 // XP curve, the entry fee, the player code, the saved game, and the deck and card tests.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/cards/CardEnums.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+
+namespace ui {
+class Button;
+class CanvasGroup;
+struct Texture;
+}  // namespace ui
 
 class Utils {
 public:
@@ -48,4 +57,44 @@ public:
     static bool IsItPassBid(int bid) { return bid <= BidValues::Pass; }
     // 4 for the trump suit while a trump is set, the suit otherwise.
     static int SuitToIndex(Suits suit);
+
+    // ---- mail, device, text, time and timed steps (UtilsWeb.cpp) ----
+    // Per app: the mail account. Empty until the first send, which fills all three from this
+    // installation's local settings (web::MailAccount::FromLocalSettings); then fixed for the run.
+    static std::string& EmailServer();
+    static std::string& EmailSender();  // also the login name
+    static std::string& EmailPassword();
+    // Start of the error line a failed send writes to the log.
+    static constexpr const char* MailFailure = "Mail could not be sent: ";
+    // Send in the background and return at once; a failure ends as an error line in the log.
+    // With no account set up nothing is mailed. An empty attachment text sends no attachment.
+    static void SendEmail(const std::string& email, const std::string& subject, const std::string& body,
+                          const std::string& attachment, const std::string& attachement_name);
+    static void EmailImage(const std::string& email, const std::string& subject, const std::string& body,
+                           const std::vector<std::uint8_t>& attachment, const std::string& attachment_name);
+    // One line describing the device; "can't get the system info" when a query fails.
+    static std::string GetSystemInfo();
+    static bool CanConnectToInternet();
+    static void CopyToClipboard(const std::string& name);
+    // The text is exactly one bare address (no display name, no blanks around it).
+    static bool IsValidEmail(const std::string& email);
+    // "Language" is stored and names English or Farsi.
+    static bool HaveValidLanguage();
+    // "Player " and a number from 1000 up to limit (exclusive), or up to 10000 for a limit <= 1000.
+    static std::string GetRandomName(int limit);
+    // JPEG at quality 75, as Base64 text; empty for an empty texture.
+    static std::string TextureToBase64String(const ui::Texture& texture);
+    // The instant the text names, in invariant-culture forms (ISO 8601 with or without a zone,
+    // "MM/dd/yyyy HH:mm:ss" with optional AM/PM); a text without a zone is local time. Throws
+    // std::invalid_argument for a text that is no date.
+    static std::chrono::system_clock::time_point ToUtc(const std::string& value);
+    // A backend player id may go into a URL: 1 to 32 hexadecimal digits.
+    static bool IsUrlSafePlayerId(const std::string& id);
+    // One impulse to every active camera shake.
+    static void Shake();
+    // Routines for the calling component to run: the group's alpha rises in 50 steps of 0.02
+    // (one each 0.01 s), then is 1; the button is locked for duration seconds. Both stop quietly
+    // when their target goes.
+    static engine::Routine FadeInMessage(engine::Ref<ui::CanvasGroup> entry);
+    static engine::Routine DisableForSomeTime(engine::Ref<ui::Button> btn, int duration);
 };

@@ -14,6 +14,16 @@ struct Device {
     std::string clipboard;
     bool internetReachable = true;
     std::string appVersion = "1.0";
+    // Facts the diagnostics report (the window fills in what it learns of the machine).
+    std::string deviceName = "localhost";
+    std::string deviceType = "Desktop";
+    std::string processorType;
+    int systemMemorySize = 0;  // MB
+    int graphicsDeviceID = 0;
+    std::string graphicsDeviceType = "OpenGLCore";  // the graphics API in use
+    std::string graphicsDeviceName;
+    int graphicsMemorySize = 0;  // MB
+    std::string qualityLevel = "High";
 };
 
 }  // namespace engine
