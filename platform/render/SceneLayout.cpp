@@ -201,7 +201,7 @@ void SceneLayout::Visit(engine::GameObject& go, const ui::Rect& parentRect, bool
         const float top = rect.y + rect.height;
         int i = 0;
         for (auto& child : content->children()) {
-            if (!child->activeSelf()) continue;
+            if (!child->activeSelf() || child->IsDestroying()) continue;
             const float rowTop = top - i * (list->rowHeight + list->spacing) + list->scrollPosition();
             ui::Rect own = rect;
             if (auto* rrt = child->GetComponent<ui::RectTransform>()) own = Place(*rrt, rect);

@@ -84,7 +84,9 @@ inline void BuildTable(TableScene& s) {
     b->buttonText = "Play";
     b->onClick.Add([&s] { ++s.buttonClicks; });
     auto* label = engine::GameObject::Create("Label", s.button);
-    label->AddComponent<ui::RectTransform>()->stretch = true;
+    auto* lrt = label->AddComponent<ui::RectTransform>();
+    lrt->stretch = true;
+    lrt->sizeDelta = {0, 0};
     auto* lt = label->AddComponent<ui::Text>("Play");
     lt->fontSize = 26;
     b->label = lt;
