@@ -4,6 +4,7 @@
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/render/input/Clickable.h"
 #include "platform/ui/graphics/SpriteRenderer.h"
 
 namespace {
@@ -123,6 +124,14 @@ void Card::OnHighlight(bool highlight) {
 
 void Card::OnCardClicked() {
     if (!ClickEvent.Empty()) ClickEvent.Raise(this);
+}
+
+void Card::Awake() {
+    if (gameObject()->GetComponent<render::Clickable>()) return;
+    // The hook acts on the object it is given, so copies of a card template keep working.
+    gameObject()->AddComponent<render::Clickable>()->onClick.Add([](engine::GameObject* go) {
+        if (Card* card = go ? go->GetComponent<Card>() : nullptr) card->OnCardClicked();
+    });
 }
 
 void Card::SetClickEvent(const engine::Event<Card*>& event) { ClickEvent = event; }

@@ -467,6 +467,10 @@ void SceneRenderer::DrawItem(engine::App& app, const render::DrawItem& item) {
     for (auto* sel : go.GetComponents<ui::HorizontalSelector>()) {
         if (!sel->enabled()) continue;
         const int px = static_cast<int>(std::clamp(q.height * 0.5f, 10.0f, 40.0f));
+        if (!hasImage) {
+            FillShape(Shape::RoundRect, q, WithAlpha(dim < 1 ? Mul(kControl, kDisabled) : kControl, a), 0.2f);
+            FillShape(Shape::RoundRing, q, WithAlpha(dim < 1 ? Mul(kControlEdge, kDisabled) : kControlEdge, a), 0.2f);
+        }
         const Color ink = WithAlpha(hasImage ? Color::white() : kInk, a * dim);
         const float arrowW = std::min(q.width * 0.2f, q.height);
         DrawText("\u25C0", Inside(q, -q.width / 2 + arrowW / 2, 0, arrowW, q.height), px, false, false,

@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "core/cards/Card.h"
+#include "platform/engine/Engine.h"
+#include "platform/render/input/Clickable.h"
+#include "platform/ui/graphics/SpriteRenderer.h"
+
+namespace {
+
+TEST(CardClickTest, APressOnTheCardsPictureRaisesItsClickEventAlsoOnCopies) {
+    engine::App app{{.echoLog = false}};
+    engine::App::Scope s(app);
+    auto* templ = engine::GameObject::Create("CardPrefab");
+    templ->AddComponent<ui::SpriteRenderer>();
+    templ->AddComponent<Card>();
+    ASSERT_EQ(templ->GetComponents<render::Clickable>().size(), 1u);
+
+    auto* copy = engine::GameObject::Instantiate(templ);
+    Card* card = copy->GetComponent<Card>();
+    std::vector<Card*> clicked;
+    card->ClickEvent.Add([&](Card* c) { clicked.push_back(c); });
+    EXPECT_EQ(copy->GetComponents<render::Clickable>().size(), 1u) << "the copy keeps one hook";
+    EXPECT_TRUE(copy->GetComponent<render::Clickable>()->Click());
+    EXPECT_EQ(clicked, std::vector<Card*>{card});
+}
+
+}  // namespace
