@@ -1,0 +1,375 @@
+#include "core/bot/AbstractRuleBasedPlayer.h"
+
+#include <algorithm>
+
+#include "core/cards/Card.h"
+#include "core/util/Utils.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+bool IsSeat(int seat) { return seat >= 0 && seat < 4; }
+
+}  // namespace
+
+AbstractRuleBasedPlayer::AbstractRuleBasedPlayer() {
+    NormalValues = {{Ranks::Two, 1},   {Ranks::Three, 2}, {Ranks::Four, 3},   {Ranks::Five, 8},
+                    {Ranks::Six, 4},   {Ranks::Seven, 5}, {Ranks::Eight, 6},  {Ranks::Nine, 7},
+                    {Ranks::Ten, 9},   {Ranks::Jack, 10}, {Ranks::Queen, 11}, {Ranks::King, 12},
+                    {Ranks::Ace, 13},  {Ranks::JokerB, 20}, {Ranks::JokerR, 21}};
+    NaresValues = {{Ranks::Two, 13},  {Ranks::Three, 12}, {Ranks::Four, 11}, {Ranks::Five, 10},
+                   {Ranks::Six, 7},   {Ranks::Seven, 6},  {Ranks::Eight, 5}, {Ranks::Nine, 4},
+                   {Ranks::Ten, 9},   {Ranks::Jack, 3},   {Ranks::Queen, 2}, {Ranks::King, 1},
+                   {Ranks::Ace, 8}};
+    AceNaresValues = {{Ranks::Two, 12}, {Ranks::Three, 11}, {Ranks::Four, 10}, {Ranks::Five, 9},
+                      {Ranks::Six, 7},  {Ranks::Seven, 6},  {Ranks::Eight, 5}, {Ranks::Nine, 4},
+                      {Ranks::Ten, 8},  {Ranks::Jack, 3},   {Ranks::Queen, 2}, {Ranks::King, 1},
+                      {Ranks::Ace, 13}};
+
+    const std::array<Ranks, 13> highFirst{Ranks::Ace,  Ranks::King,  Ranks::Queen, Ranks::Jack,
+                                          Ranks::Ten,  Ranks::Nine,  Ranks::Eight, Ranks::Seven,
+                                          Ranks::Six,  Ranks::Five,  Ranks::Four,  Ranks::Three,
+                                          Ranks::Two};
+    std::array<Ranks, 13> lowFirst{};
+    for (int r = 0; r < 13; ++r) lowFirst[r] = static_cast<Ranks>(r);  // Two up to Ace
+    std::array<Ranks, 13> aceThenLow{};
+    aceThenLow[0] = Ranks::Ace;
+    for (int r = 0; r < 12; ++r) aceThenLow[r + 1] = static_cast<Ranks>(r);  // Two up to King
+    ranks[static_cast<int>(GameMode::Normal)] = highFirst;
+    ranks[static_cast<int>(GameMode::Naras)] = lowFirst;
+    ranks[static_cast<int>(GameMode::AceNaras)] = aceThenLow;
+    ranks[static_cast<int>(GameMode::Saras)] = highFirst;
+
+    PlayHokmCode = {{0, true},    {1111, true}, {1011, true},  {1101, true}, {1110, true},
+                    {1001, true}, {1100, true}, {1010, false}, {1000, false}};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decision
+
+void AbstractRuleBasedPlayer::RequestDecision() {
+    Log("Playing rule base for turn " + std::to_string(turn) + " " + std::to_string(CurrentPlayerId));
+    if (!DataManager || !DataManager->Data) {
+        engine::Debug::LogError("Rule based player has no data manager to read the game from");
+        return;
+    }
+    WithJoker = IsThereJoker();
+    const int seat = DataManager->GetCurrentTurnPlayer(true);
+    if (!IsSeat(seat)) {
+        engine::Debug::LogError("Rule based player asked to play for no seat " + std::to_string(seat));
+        return;
+    }
+    CurrentPlayerId = seat;
+    CurrentMode = DataManager->GetGameMode(true);
+    if (static_cast<int>(CurrentMode) < 0 || static_cast<int>(CurrentMode) > kLastGameMode) CurrentMode = GameMode::Normal;
+    LeaderId = DataManager->GetCurrentLeader(true);
+    Trump();  // the jokers take the record's trump before any card is judged
+    const Cards& pool = DataManager->DrawPoolOfCards(true);
+    turn = DataManager->GetTurn(true);
+
+    GetAllPlayedCards();
+
+    my_id = CurrentPlayerId;
+    RelativePositionToLeader = (my_id - LeaderId + 4) % 4;
+
+    MyCards = PlayerCards[my_id];
+    if (!MyCards) {
+        const Cards* hand = DataManager->PlayerCards(my_id, true);
+        MyCards = std::make_shared<Cards>(hand ? *hand : Cards{});
+        // Cards of equal value keep their byte order.
+        std::stable_sort(MyCards->begin(), MyCards->end(), [this](std::uint8_t a, std::uint8_t b) {
+            return GetCardPureValue(a) < GetCardPureValue(b);
+        });
+        PlayerCards[my_id] = MyCards;
+    }
+
+    SetSmartValueForBot();
+
+    CurrentTrick.clear();
+    const int inTrick = std::min<int>(turn, static_cast<int>(pool.size()));
+    CurrentTrick.assign(pool.end() - inTrick, pool.end());
+
+    const bool first_play = IsItFirstPlay();
+    std::uint8_t card = 255;
+    switch (turn) {
+        case 0: card = PlayerTurn0(first_play); break;
+        case 1: card = PlayerTurn1(); break;
+        case 2: card = PlayerTurn2(); break;
+        case 3: card = PlayerTurn3(); break;
+        default:
+            engine::Debug::LogError("Rule based player asked to play into a full trick");
+            break;
+    }
+    CurrentTrick.clear();
+    card = EnsurePlayable(card);
+    PlayCardCallback.Raise(card);
+}
+
+std::uint8_t AbstractRuleBasedPlayer::EnsurePlayable(std::uint8_t card) {
+    const Cards* hand = DataManager->PlayerCards(my_id, true);
+    if (!hand || hand->empty()) {
+        engine::Debug::LogError("Rule based player has no card to play for seat " + std::to_string(my_id));
+        return card;
+    }
+    const bool held = card != 255 && std::find(hand->begin(), hand->end(), card) != hand->end();
+    if (held && DataManager->CanPlayThisCard(card)) return card;
+
+    // Missing or illegal choice: the cheapest card the rules allow, so no table ever gets 255.
+    engine::Debug::LogWarning("Rule based player chose " + Card::GetDescription(card) +
+                              ", which seat " + std::to_string(my_id) + " can't play; playing a legal card");
+    std::uint8_t best = 255;
+    int bestValue = 0;
+    for (std::uint8_t c : *hand) {
+        if (c == card || !DataManager->CanPlayThisCard(c)) continue;
+        const int v = GetBotCardValue(c, LedSuit());
+        if (best == 255 || v < bestValue) {
+            best = c;
+            bestValue = v;
+        }
+    }
+    if (best != 255) return best;
+    // Nothing passes the rules (a record the rules can't satisfy): keep a card the seat holds.
+    return held ? card : DataManager->SelectFirstCard(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Observation and round memory
+
+void AbstractRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
+    if (!DataManager || !DataManager->Data) {
+        engine::Debug::LogError("Rule based player has no data manager to read the game from");
+        return;
+    }
+    const Suits L = LedSuit();
+    const Suits T = Trump();
+    const int seat = DataManager->GetCurrentTurnPlayer(true);
+    if (!IsSeat(seat) || !Card::IsCardValue(card)) {
+        engine::Debug::LogWarning("Rule based player ignores " + Card::GetDescription(card) +
+                                  " played by no seat " + std::to_string(seat));
+        return;
+    }
+    CurrentPlayerId = seat;
+    if (auto& copy = PlayerCards[seat]) {
+        auto it = std::find(copy->begin(), copy->end(), card);
+        if (it != copy->end()) copy->erase(it);
+    }
+    const Suits suit = Card::GetSuit(card);
+    if (suit == L) {
+        HasPlayerThisSuit[SuitKey(seat, L)] = true;
+    } else {
+        HasPlayerThisSuit[SuitKey(seat, L)] = false;
+        HasPlayerThisSuit[SuitKey(seat, suit)] = true;
+    }
+    if (!AllPlayedCards) return;
+
+    LeaderId = DataManager->GetCurrentLeader(true);
+    GetAllPlayedCards();
+
+    if (HintSuits[seat] != Suits::NoSuits || suit == T) return;
+    turn = DataManager->GetTurn(true) - 1;
+    Log(Card::GetDescription(card) + " has been played in turn " + std::to_string(turn));
+    const bool partnerOfLeader = (seat - LeaderId + 4) % 4 == 2;
+    if (!IsItBestInSuit(card) && (turn == 0 || (L == T && partnerOfLeader))) HintSuits[seat] = suit;
+}
+
+void AbstractRuleBasedPlayer::ResetRoundData() {
+    SmartValue.clear();
+    for (auto& copy : PlayerCards) {
+        if (copy) copy->clear();
+        copy.reset();
+    }
+    HasPlayerThisSuit.clear();
+    HintSuits.fill(Suits::NoSuits);
+}
+
+void AbstractRuleBasedPlayer::GetAllPlayedCards() { engine::Debug::LogError("Abstract"); }
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+int AbstractRuleBasedPlayer::GetCardPureValue(std::uint8_t card) {
+    if (!Card::IsCardValue(card)) return -1;
+    const Ranks rank = Card::GetRank(card);
+    const GameMode mode = DataManager ? DataManager->GetGameMode(true) : CurrentMode;
+    const std::map<Ranks, int>* table = &NormalValues;
+    if (mode == GameMode::Naras) table = &NaresValues;
+    else if (mode == GameMode::AceNaras) table = &AceNaresValues;
+    auto it = table->find(rank);
+    if (it != table->end()) return it->second;
+    // The Naras tables have no jokers; a joker keeps its Normal worth there.
+    auto normal = NormalValues.find(rank);
+    return normal != NormalValues.end() ? normal->second : -1;
+}
+
+int AbstractRuleBasedPlayer::GetBotCardValue(std::uint8_t card, Suits /*suit*/) {
+    if (card == 255) {
+        engine::Debug::LogError("Trying to get the card value of current player but it has not played card yet");
+        return -1;
+    }
+    auto smart = SmartValue.find(card);
+    int value = smart != SmartValue.end() ? smart->second : GetCardPureValue(card);
+    if (Card::GetSuit(card) == Trump()) value += 100;
+    return value;
+}
+
+std::uint8_t AbstractRuleBasedPlayer::PlayLowestCard(Suits suit, bool best) {
+    const bool has = DataManager->HasSuit(DataManager->GetCurrentTurnPlayer(true), suit);
+    const Cards& hand = Hand();
+    std::uint8_t chosen = 255;
+    int lowest = 255;
+    for (std::uint8_t c : hand) {
+        if (has && Card::GetSuit(c) != suit) continue;
+        const int v = GetBotCardValue(c, suit);
+        if (v < lowest) {
+            lowest = v;
+            chosen = c;
+        }
+    }
+    if (chosen == 255) {
+        for (std::uint8_t c : hand) engine::Debug::Log(Card::GetDescription(c));
+        engine::Debug::LogError("Couldn't find lowest card for this suit " + ToString(suit));
+        return 255;
+    }
+    if (!best || CurrentMode != GameMode::Normal) return chosen;
+
+    // Climb the run above the lowest card: point cards extend it but are kept back.
+    const Suits chosenSuit = Card::GetSuit(chosen);
+    int v = GetCardPureValue(chosen);
+    std::uint8_t climbed = chosen;
+    for (std::uint8_t c : hand) {
+        if (Card::GetSuit(c) != chosenSuit || GetCardPureValue(c) != v + 1) continue;
+        ++v;
+        if (!Utils::IsItFat(c)) climbed = c;
+    }
+    return climbed;
+}
+
+bool AbstractRuleBasedPlayer::IsItBestInSuit(std::uint8_t card) {
+    if (!Card::IsCardValue(card)) return false;
+    const Suits suit = Card::GetSuit(card);
+    if (WithJoker && suit == Trump()) {
+        for (std::uint8_t joker : {Card::JokerValueR, Card::JokerValueB}) {
+            if (card == joker) {
+                Log("This card is the best:" + Card::GetDescription(card));
+                return true;
+            }
+            if (!HaveISeenThisCard(joker)) return false;
+        }
+    }
+    // A joker outranks every plain card of its suit.
+    if (Card::IsJoker(card) || suit == Suits::NoSuits) return true;
+    const int mode = std::clamp(static_cast<int>(CurrentMode), 0, kLastGameMode);
+    for (Ranks rank : ranks[mode]) {
+        const auto c = static_cast<std::uint8_t>(static_cast<int>(rank) * 4 + static_cast<int>(suit));
+        if (c == card) {
+            Log("This card is the best -> " + Card::GetDescription(card));
+            return true;
+        }
+        if (!HaveISeenThisCard(c)) return false;
+    }
+    return false;
+}
+
+bool AbstractRuleBasedPlayer::HaveISeenThisCard(std::uint8_t card) {
+    auto in = [card](const Cards& list) { return std::find(list.begin(), list.end(), card) != list.end(); };
+    if (!AllPlayedCards) engine::Debug::LogWarning("AllPlayedCards is null");
+    else if (in(*AllPlayedCards)) return true;
+    if (!MyCards) engine::Debug::LogWarning("MyCards is null");
+    else if (in(*MyCards)) return true;
+    return WidowCards && in(*WidowCards);
+}
+
+std::uint8_t AbstractRuleBasedPlayer::GetTeammateCard() {
+    if (turn < 2 || turn - 2 >= static_cast<int>(CurrentTrick.size())) {
+        engine::Debug::LogError("You don't have a teamate card");
+        return 255;
+    }
+    return CurrentTrick[turn - 2];
+}
+
+std::uint8_t AbstractRuleBasedPlayer::GetBestCardSoFar(Suits suit) {
+    if (turn == 0 || CurrentTrick.empty()) {
+        engine::Debug::LogError("invalid use of best card");
+        return 255;
+    }
+    std::uint8_t best = CurrentTrick[0];
+    int bestValue = DataManager->GetCardValue(best, suit);
+    for (std::size_t i = 1; i < CurrentTrick.size(); ++i) {
+        const int v = DataManager->GetCardValue(CurrentTrick[i], suit);
+        if (v > bestValue) {
+            bestValue = v;
+            best = CurrentTrick[i];
+        }
+    }
+    return best;
+}
+
+std::string AbstractRuleBasedPlayer::SuitKey(int seat, Suits suit) {
+    return std::to_string(seat) + " " + ToString(suit);
+}
+
+bool AbstractRuleBasedPlayer::PlayerHasThisSuit(int seat, Suits suit) const {
+    auto it = HasPlayerThisSuit.find(SuitKey(seat, suit));
+    return it != HasPlayerThisSuit.end() && it->second;
+}
+
+bool AbstractRuleBasedPlayer::PlayerDoesntHaveThisSuit(int seat, Suits suit) const {
+    auto it = HasPlayerThisSuit.find(SuitKey(seat, suit));
+    return it != HasPlayerThisSuit.end() && !it->second;
+}
+
+Suits AbstractRuleBasedPlayer::GetPlayerSooti(int seat) {
+    const Suits T = Trump();
+    Suits provisional = Suits::NoSuits;
+    for (int s = 0; s <= kLastSuit; ++s) {
+        const auto suit = static_cast<Suits>(s);
+        if (suit == T) continue;
+        auto it = HasPlayerThisSuit.find(SuitKey(seat, suit));
+        if (it == HasPlayerThisSuit.end()) provisional = suit;
+        else if (it->second) return suit;
+    }
+    return provisional;
+}
+
+std::uint8_t AbstractRuleBasedPlayer::GetMyHintCard() {
+    const Cards& hand = Hand();
+    const Suits T = Trump();
+    Suits S = Suits::NoSuits;
+    bool found = false;
+    for (auto it = hand.rbegin(); it != hand.rend(); ++it) {
+        if (Card::GetSuit(*it) != T && GetCardPureValue(*it) > 11) {
+            S = Card::GetSuit(*it);
+            found = true;
+            break;
+        }
+    }
+    if (!found || S == Suits::NoSuits) return 255;
+    for (std::uint8_t c : hand)
+        if (Card::GetSuit(c) == S && GetCardPureValue(c) < 10) return c;
+    return 255;
+}
+
+void AbstractRuleBasedPlayer::Log(std::string_view message) {
+    if (DebugMode) engine::Debug::Log(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+Suits AbstractRuleBasedPlayer::Trump() {
+    return DataManager && DataManager->Data ? DataManager->GetCurrentTrump(true) : Suits::NoSuits;
+}
+
+Suits AbstractRuleBasedPlayer::LedSuit() {
+    return DataManager && DataManager->Data ? DataManager->GetCurrentSuit(true) : Suits::NoSuits;
+}
+
+const AbstractRuleBasedPlayer::Cards& AbstractRuleBasedPlayer::Hand() const {
+    static const Cards kNone;
+    return MyCards ? *MyCards : kNone;
+}
+
+bool AbstractRuleBasedPlayer::Holds(std::uint8_t card) const {
+    const Cards& hand = Hand();
+    return std::find(hand.begin(), hand.end(), card) != hand.end();
+}
