@@ -1,0 +1,512 @@
+#include "platform/net/ServerCore.h"
+
+#include <algorithm>
+
+#include "platform/engine/Log.h"
+#include "platform/net/ByteReader.h"
+#include "platform/net/ErrorCode.h"
+
+namespace net {
+
+ServerCore::ServerCore(Output& out, Policy* policy, ServerOptions options)
+    : out_(out), policy_(policy), options_(std::move(options)) {}
+
+ConnId ServerCore::Open() {
+    ConnId id = ++nextConn_;
+    conns_[id].id = id;
+    return id;
+}
+
+void ServerCore::Receive(ConnId conn, const std::vector<std::uint8_t>& frame) {
+    auto it = conns_.find(conn);
+    if (it == conns_.end()) return;  // a frame still on its way from a closed connection
+    wire::Message m;
+    try {
+        m = wire::Decode(frame);
+    } catch (const DecodeError& e) {
+        Warn("malformed frame from connection " + std::to_string(conn) + ": " + e.what());
+        return;
+    }
+    Conn& c = it->second;
+    if (!c.authed && !std::holds_alternative<wire::OpConnect>(m)) {
+        Warn(std::string("'") + wire::KindName(m.index()) + "' before connecting; ignored");
+        return;
+    }
+    std::visit([&](const auto& op) { Handle(c, op); }, m);
+}
+
+void ServerCore::Lost(ConnId conn, DisconnectCause) { Forget(conn, true); }
+
+void ServerCore::Drop(ConnId conn, DisconnectCause cause) {
+    if (!conns_.count(conn)) return;
+    Forget(conn, true);
+    out_.Close(conn, cause);
+}
+
+void ServerCore::Forget(ConnId conn, bool inactive) {
+    auto it = conns_.find(conn);
+    if (it == conns_.end()) return;
+    if (!it->second.room.empty()) RemoveFromRoom(it->second, inactive);
+    std::string scope = it->second.scope;
+    bool authed = it->second.authed;
+    conns_.erase(it);
+    if (authed) PublishStats(scope);
+}
+
+// ---- connection and lobby ----
+
+void ServerCore::Handle(Conn& c, const wire::OpConnect& op) {
+    if (c.authed) {
+        Warn("second connect on connection " + std::to_string(c.id) + "; ignored");
+        return;
+    }
+    if (policy_) {
+        if (auto cause = policy_->TakeConnectFailure(c.id)) {
+            Drop(c.id, *cause);
+            return;
+        }
+    }
+    const auto& regions = options_.validRegions;
+    if (!regions.empty() && std::find(regions.begin(), regions.end(), op.region) == regions.end()) {
+        Drop(c.id, DisconnectCause::InvalidRegion);
+        return;
+    }
+    if (options_.maxUsers > 0) {
+        int users = 0;
+        for (const auto& [id, other] : conns_) users += other.authed ? 1 : 0;
+        if (users >= options_.maxUsers) {
+            Drop(c.id, DisconnectCause::MaxUsersReached);
+            return;
+        }
+    }
+    c.authed = true;
+    c.scope = op.appVersion + "/" + op.region;
+    c.nick = op.nick;
+    c.userId = op.userId.empty() ? "user" + std::to_string(++nextUser_) : op.userId;
+    Send(c.id, wire::EvConnected{c.userId, StatsOf(c.scope)});
+    PublishStats(c.scope);
+}
+
+void ServerCore::Handle(Conn& c, const wire::OpJoinLobby&) {
+    if (!c.room.empty()) {
+        Warn("join lobby while in a room; ignored");
+        return;
+    }
+    c.inLobby = true;
+    wire::EvLobbyJoined ev;
+    for (auto& [name, room] : ScopeRooms(c.scope))
+        if (room.options.IsVisible) ev.rooms.push_back(InfoOf(room));
+    Send(c.id, ev);
+}
+
+void ServerCore::Handle(Conn& c, const wire::OpLeaveLobby&) {
+    c.inLobby = false;
+    Send(c.id, wire::EvLobbyLeft{});
+}
+
+// ---- rooms ----
+
+void ServerCore::Handle(Conn& c, const wire::OpCreateRoom& op) {
+    if (!c.room.empty()) return FailJoin(c, true, ErrorCode::InvalidOperation, "Already in a room");
+    if (policy_) {
+        if (auto f = policy_->TakeJoinFailure(c.id)) return FailJoin(c, true, f->code, f->message);
+    }
+    auto& rooms = ScopeRooms(c.scope);
+    std::string name = op.name;
+    if (name.empty()) {
+        do name = "room" + std::to_string(++nextRoomName_);
+        while (rooms.count(name));
+    }
+    if (auto it = rooms.find(name); it != rooms.end()) {
+        if (op.joinIfExists) return Join(c, it->second, op.playerProps, false, true, false);
+        return FailJoin(c, true, ErrorCode::RoomAlreadyExists, "A room named " + name + " already exists");
+    }
+    RoomState& room = rooms[name];
+    room.name = name;
+    room.options = op.options;
+    room.options.MaxPlayers = std::max(0, room.options.MaxPlayers);
+    room.props = op.options.CustomRoomProperties.WithoutNulls();
+    room.options.CustomRoomProperties.clear();
+    Join(c, room, op.playerProps, false, true, true);
+}
+
+void ServerCore::Handle(Conn& c, const wire::OpJoinRoom& op) {
+    if (!c.room.empty()) return FailJoin(c, false, ErrorCode::InvalidOperation, "Already in a room");
+    if (policy_) {
+        if (auto f = policy_->TakeJoinFailure(c.id)) return FailJoin(c, false, f->code, f->message);
+    }
+    auto& rooms = ScopeRooms(c.scope);
+    auto it = rooms.find(op.name);
+    if (it == rooms.end())
+        return FailJoin(c, false, ErrorCode::RoomDoesNotExist, "Room " + op.name + " does not exist");
+    Join(c, it->second, op.playerProps, op.rejoinOnly, false, false);
+}
+
+void ServerCore::Join(Conn& c, RoomState& room, const Hashtable& props, bool rejoinOnly, bool create, bool created) {
+    Member* slot = nullptr;
+    for (auto& [actor, m] : room.members)
+        if (!m.active && !c.userId.empty() && m.userId == c.userId) {
+            slot = &m;
+            break;
+        }
+    if (!slot) {
+        if (rejoinOnly)
+            return FailJoin(c, create, ErrorCode::RejoinerNotFound, "No place is kept for this user in " + room.name);
+        if (!created && !room.options.IsOpen)
+            return FailJoin(c, create, ErrorCode::RoomClosed, "Room " + room.name + " is closed");
+        if (!created && room.options.MaxPlayers > 0 && static_cast<int>(room.members.size()) >= room.options.MaxPlayers)
+            return FailJoin(c, create, ErrorCode::RoomFull, "Room " + room.name + " is full");
+        int actor = room.nextActor++;
+        slot = &room.members[actor];
+        slot->actor = actor;
+        slot->userId = c.userId;
+        slot->props = props.WithoutNulls();
+    }
+    // A rejoiner gets its kept place and properties back.
+    slot->active = true;
+    slot->conn = c.id;
+    slot->nick = c.nick;
+    room.emptySince.reset();
+    if (room.master == 0) room.master = slot->actor;
+    c.room = room.name;
+    c.actor = slot->actor;
+    c.inLobby = false;
+    wire::EvJoinResult result;
+    result.create = create;
+    result.ok = true;
+    result.created = created;
+    result.room = Snapshot(room, slot->actor);
+    Send(c.id, result);
+    SendToMembers(room, wire::EvPlayerJoined{PlayerOf(room, *slot, false)}, slot->actor);
+    PublishRoom(c.scope, room);
+    PublishStats(c.scope);
+}
+
+void ServerCore::FailJoin(Conn& c, bool create, int code, const std::string& message) {
+    wire::EvJoinResult result;
+    result.create = create;
+    result.code = code;
+    result.message = message;
+    Send(c.id, result);
+}
+
+void ServerCore::Handle(Conn& c, const wire::OpLeaveRoom& op) {
+    // Answered even when the server has the client outside a room, so its leave completes; and
+    // answered first, so the client hears the new counts as a client outside the room.
+    Send(c.id, wire::EvLeftRoom{});
+    if (!c.room.empty()) RemoveFromRoom(c, op.becomeInactive);
+    PublishStats(c.scope);
+}
+
+void ServerCore::RemoveFromRoom(Conn& c, bool wantInactive) {
+    Member* m = nullptr;
+    RoomState* room = RoomOf(c, &m);
+    int actor = c.actor;
+    std::string scope = c.scope;
+    c.room.clear();
+    c.actor = 0;
+    if (!room || !m) return;
+    bool inactive = wantInactive && room->options.PlayerTtl != 0;
+    if (inactive) {
+        m->active = false;
+        m->conn = 0;
+        m->inactiveSince = now_;
+    } else {
+        room->members.erase(actor);
+    }
+    SendToMembers(*room, wire::EvPlayerLeft{actor, inactive});
+    if (room->master == actor) PickMaster(*room);
+    if (room->members.empty()) room->emptySince = now_;
+    PublishRoom(scope, *room);
+    CloseRoomIfDone(scope, room->name);
+}
+
+void ServerCore::PickMaster(RoomState& room) {
+    room.master = 0;
+    for (const auto& [actor, m] : room.members)
+        if (m.active) {
+            room.master = actor;
+            break;
+        }
+    if (room.master) SendToMembers(room, wire::EvMasterSwitched{room.master});
+}
+
+void ServerCore::CloseRoomIfDone(const std::string& scope, const std::string& name) {
+    auto& rooms = ScopeRooms(scope);
+    auto it = rooms.find(name);
+    if (it == rooms.end()) return;
+    RoomState& room = it->second;
+    if (!room.members.empty() || !room.emptySince) return;
+    if (now_ + 1e-9 < *room.emptySince + room.options.EmptyRoomTtl / 1000.0) return;
+    PublishRoom(scope, room, true);
+    rooms.erase(it);
+    PublishStats(scope);
+}
+
+// ---- properties, calls, scenes ----
+
+void ServerCore::Handle(Conn& c, const wire::OpSetRoomProps& op) {
+    RoomState* room = RoomOf(c);
+    if (!room) return Warn("room properties set outside a room; ignored");
+    room->props.Merge(op.changes);
+    SendToMembers(*room, wire::EvRoomProps{op.changes});
+    const auto& listed = room->options.CustomRoomPropertiesForLobby;
+    bool listedChange = std::any_of(op.changes.begin(), op.changes.end(), [&](const auto& kv) {
+        return std::find(listed.begin(), listed.end(), kv.first) != listed.end();
+    });
+    if (listedChange) PublishRoom(c.scope, *room);
+}
+
+void ServerCore::Handle(Conn& c, const wire::OpSetRoomOptions& op) {
+    RoomState* room = RoomOf(c);
+    if (!room) return Warn("room options set outside a room; ignored");
+    if (op.isOpen) room->options.IsOpen = *op.isOpen;
+    if (op.isVisible) room->options.IsVisible = *op.isVisible;
+    if (op.maxPlayers) room->options.MaxPlayers = std::max(0, *op.maxPlayers);
+    SendToMembers(*room, wire::EvRoomOptions{room->options.IsOpen, room->options.IsVisible, room->options.MaxPlayers});
+    PublishRoom(c.scope, *room);
+}
+
+void ServerCore::Handle(Conn& c, const wire::OpSetPlayerProps& op) {
+    RoomState* room = RoomOf(c);
+    if (!room) return Warn("player properties set outside a room; ignored");
+    auto it = room->members.find(op.actor);
+    if (it == room->members.end())
+        return Warn("player properties for actor " + std::to_string(op.actor) + ", who is not in " + room->name);
+    it->second.props.Merge(op.changes);
+    SendToMembers(*room, wire::EvPlayerProps{op.actor, op.changes});
+}
+
+void ServerCore::Handle(Conn& c, const wire::OpSetNick& op) {
+    c.nick = op.nick;
+    Member* m = nullptr;
+    RoomState* room = RoomOf(c, &m);
+    if (!room || !m) return;
+    m->nick = op.nick;
+    SendToMembers(*room, wire::EvPlayerNick{m->actor, op.nick});
+}
+
+void ServerCore::Handle(Conn& c, const wire::OpRpc& op) {
+    Member* m = nullptr;
+    RoomState* room = RoomOf(c, &m);
+    if (!room || !m) return Warn("remote call '" + op.name + "' from outside a room; ignored");
+    wire::EvRpc ev{c.actor, op.name, op.args};
+    auto sendTo = [&](int actor) {
+        auto it = room->members.find(actor);
+        if (it != room->members.end() && it->second.active) Send(it->second.conn, ev);
+    };
+    switch (op.target) {
+        case wire::Target::All:
+        case wire::Target::Others: SendToMembers(*room, ev, c.actor); break;
+        case wire::Target::AllViaServer: SendToMembers(*room, ev); break;
+        case wire::Target::MasterClient: sendTo(room->master); break;
+        case wire::Target::Actor: sendTo(op.targetActor); break;
+        default: Warn("remote call '" + op.name + "' with unknown target " + std::to_string(int(op.target)));
+    }
+}
+
+void ServerCore::Handle(Conn& c, const wire::OpLoadScene& op) {
+    RoomState* room = RoomOf(c);
+    if (!room) return Warn("scene load outside a room; ignored");
+    if (room->master != c.actor) return Warn("scene load from actor " + std::to_string(c.actor) + ", not the master");
+    room->scene = op.scene;
+    SendToMembers(*room, wire::EvLoadScene{op.scene}, c.actor);
+}
+
+void ServerCore::Handle(Conn& c, const wire::OpSetMaster& op) {
+    RoomState* room = RoomOf(c);
+    if (!room) return Warn("master set outside a room; ignored");
+    auto it = room->members.find(op.actor);
+    if (it == room->members.end() || !it->second.active)
+        return Warn("actor " + std::to_string(op.actor) + " cannot become master: not an active member");
+    room->master = op.actor;
+    SendToMembers(*room, wire::EvMasterSwitched{op.actor});
+}
+
+template <class Ev>
+void ServerCore::Handle(Conn& c, const Ev&) {
+    Warn("connection " + std::to_string(c.id) + " sent a server message; ignored");
+}
+
+// ---- time ----
+
+void ServerCore::Advance(double now) {
+    now_ = std::max(now_, now);
+    for (auto& [scope, rooms] : rooms_) {
+        std::vector<std::string> names;
+        for (auto& [name, room] : rooms) names.push_back(name);
+        for (const auto& name : names) {
+            RoomState& room = rooms[name];
+            if (room.options.PlayerTtl > 0) {
+                std::vector<int> expired;
+                for (const auto& [actor, m] : room.members)
+                    if (!m.active && now_ + 1e-9 >= m.inactiveSince + room.options.PlayerTtl / 1000.0)
+                        expired.push_back(actor);
+                for (int actor : expired) {
+                    double at = room.members[actor].inactiveSince + room.options.PlayerTtl / 1000.0;
+                    room.members.erase(actor);
+                    SendToMembers(room, wire::EvPlayerRemoved{actor});
+                    if (room.members.empty()) room.emptySince = at;
+                }
+            }
+            CloseRoomIfDone(scope, name);
+        }
+    }
+}
+
+std::optional<double> ServerCore::NextDeadline() const {
+    std::optional<double> best;
+    auto take = [&](double t) {
+        if (!best || t < *best) best = t;
+    };
+    for (const auto& [scope, rooms] : rooms_)
+        for (const auto& [name, room] : rooms) {
+            if (room.members.empty() && room.emptySince) take(*room.emptySince + room.options.EmptyRoomTtl / 1000.0);
+            if (room.options.PlayerTtl > 0)
+                for (const auto& [actor, m] : room.members)
+                    if (!m.active) take(m.inactiveSince + room.options.PlayerTtl / 1000.0);
+        }
+    return best;
+}
+
+// ---- views ----
+
+ServerCore::RoomState* ServerCore::RoomOf(const Conn& c, Member** member) {
+    if (member) *member = nullptr;
+    if (c.room.empty()) return nullptr;
+    auto s = rooms_.find(c.scope);
+    if (s == rooms_.end()) return nullptr;
+    auto r = s->second.find(c.room);
+    if (r == s->second.end()) return nullptr;
+    if (member) {
+        auto m = r->second.members.find(c.actor);
+        if (m != r->second.members.end()) *member = &m->second;
+    }
+    return &r->second;
+}
+
+wire::PlayerData ServerCore::PlayerOf(const RoomState& room, const Member& m, bool forSelf) const {
+    wire::PlayerData p;
+    p.actor = m.actor;
+    p.nick = m.nick;
+    p.userId = forSelf || room.options.PublishUserId ? m.userId : std::string();
+    p.inactive = !m.active;
+    p.props = m.props;
+    return p;
+}
+
+wire::RoomData ServerCore::Snapshot(const RoomState& room, int you) const {
+    wire::RoomData d;
+    d.name = room.name;
+    d.isOpen = room.options.IsOpen;
+    d.isVisible = room.options.IsVisible;
+    d.maxPlayers = room.options.MaxPlayers;
+    d.playerTtl = room.options.PlayerTtl;
+    d.emptyRoomTtl = room.options.EmptyRoomTtl;
+    d.publishUserId = room.options.PublishUserId;
+    d.props = room.props;
+    d.listed = room.options.CustomRoomPropertiesForLobby;
+    for (const auto& [actor, m] : room.members) d.players.push_back(PlayerOf(room, m, actor == you));
+    d.master = room.master;
+    d.you = you;
+    d.scene = room.scene;
+    return d;
+}
+
+RoomInfo ServerCore::InfoOf(const RoomState& room) const {
+    RoomInfo info;
+    info.Name = room.name;
+    info.IsOpen = room.options.IsOpen;
+    info.IsVisible = room.options.IsVisible;
+    info.MaxPlayers = room.options.MaxPlayers;
+    for (const auto& [actor, m] : room.members) info.PlayerCount += m.active ? 1 : 0;
+    for (const auto& key : room.options.CustomRoomPropertiesForLobby) {
+        auto it = room.props.find(key);
+        if (it != room.props.end()) info.CustomProperties[key] = it->second;
+    }
+    return info;
+}
+
+void ServerCore::PublishRoom(const std::string& scope, RoomState& room, bool removed) {
+    bool show = !removed && room.options.IsVisible;
+    if (!show && !room.listed) return;
+    RoomInfo info;
+    if (show) {
+        info = InfoOf(room);
+    } else {
+        info.Name = room.name;
+        info.RemovedFromList = true;
+    }
+    room.listed = show;
+    wire::EvRoomList ev;
+    ev.rooms.push_back(std::move(info));
+    auto frame = wire::Encode(ev);
+    for (const auto& [id, c] : conns_)
+        if (c.authed && c.inLobby && c.scope == scope) out_.Send(id, frame);
+}
+
+LobbyStatistics ServerCore::StatsOf(const std::string& scope) const {
+    LobbyStatistics s;
+    for (const auto& [id, c] : conns_) {
+        if (!c.authed || c.scope != scope) continue;
+        ++s.CountOfPlayers;
+        if (c.room.empty()) ++s.CountOfPlayersOnMaster;
+        else ++s.CountOfPlayersInRooms;
+    }
+    auto it = rooms_.find(scope);
+    s.CountOfRooms = it == rooms_.end() ? 0 : static_cast<int>(it->second.size());
+    return s;
+}
+
+void ServerCore::PublishStats(const std::string& scope) {
+    LobbyStatistics s = StatsOf(scope);
+    auto it = sentStats_.find(scope);
+    if (it != sentStats_.end() && it->second == s) return;
+    sentStats_[scope] = s;
+    auto frame = wire::Encode(wire::EvStats{s});
+    for (const auto& [id, c] : conns_)
+        if (c.authed && c.scope == scope && c.room.empty()) out_.Send(id, frame);
+}
+
+std::optional<ServerCore::RoomFacts> ServerCore::FindRoom(const std::string& name) const {
+    for (const auto& [scope, rooms] : rooms_) {
+        auto it = rooms.find(name);
+        if (it == rooms.end()) continue;
+        const RoomState& room = it->second;
+        RoomFacts f;
+        f.name = room.name;
+        for (const auto& [actor, m] : room.members) {
+            (m.active ? f.activePlayers : f.inactivePlayers)++;
+            f.actors.push_back(actor);
+        }
+        f.master = room.master;
+        f.isOpen = room.options.IsOpen;
+        f.isVisible = room.options.IsVisible;
+        f.maxPlayers = room.options.MaxPlayers;
+        f.props = room.props;
+        f.scene = room.scene;
+        return f;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> ServerCore::RoomNames() const {
+    std::vector<std::string> out;
+    for (const auto& [scope, rooms] : rooms_)
+        for (const auto& [name, room] : rooms) out.push_back(name);
+    return out;
+}
+
+// ---- output ----
+
+void ServerCore::Send(ConnId conn, const wire::Message& m) { out_.Send(conn, wire::Encode(m)); }
+
+void ServerCore::SendToMembers(const RoomState& room, const wire::Message& m, int except) {
+    auto frame = wire::Encode(m);
+    for (const auto& [actor, member] : room.members)
+        if (member.active && member.conn && actor != except) out_.Send(member.conn, frame);
+}
+
+void ServerCore::Warn(const std::string& what) const { engine::Debug::LogWarning("net service: " + what); }
+
+}  // namespace net
