@@ -201,4 +201,23 @@ TEST_F(RoomTest, OwnDisconnectInsideARoomReachesTheOthersAtOnce) {
     EXPECT_EQ(C(0).State(), net::ClientState::Disconnected);
 }
 
+TEST_F(RoomTest, JoinOrCreateMakesTheRoomOnceAndRenamesReachTheRoom) {
+    MakePeers(2);
+    std::vector<std::string> heard;
+    for (std::size_t i = 0; i < 2; ++i) {
+        C(i).OnCreatedRoom.Add([&, i] { heard.push_back(std::to_string(i) + " created"); });
+        C(i).OnJoinedRoom.Add([&, i] { heard.push_back(std::to_string(i) + " joined"); });
+    }
+    ASSERT_TRUE(C(0).JoinOrCreateRoom("Hokm7"));
+    ASSERT_TRUE(RunUntil([&] { return C(0).InRoom(); }));
+    ASSERT_TRUE(C(1).JoinOrCreateRoom("Hokm7"));
+    ASSERT_TRUE(RunUntil([&] { return C(1).InRoom(); }));
+    EXPECT_EQ(heard, (std::vector<std::string>{"0 created", "0 joined", "1 joined"}));
+    EXPECT_EQ(service.RoomNames(), (std::vector<std::string>{"Hokm7"}));
+
+    C(1).SetNickName("Player 4242");
+    ASSERT_TRUE(RunUntil([&] { return C(0).GetPlayer(2)->NickName == "Player 4242"; }));
+    EXPECT_EQ(C(1).LocalPlayer().NickName, "Player 4242");
+}
+
 }  // namespace
