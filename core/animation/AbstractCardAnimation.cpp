@@ -1,0 +1,91 @@
+#include "core/animation/AbstractCardAnimation.h"
+
+#include <exception>
+
+#include "core/cards/Card.h"
+#include "core/constants/Constants.h"
+#include "core/presentation/AudioManger.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/graphics/CameraShake.h"
+#include "platform/ui/tween/Tweener.h"
+
+AbstractCardAnimation::AbstractCardAnimation(Card* card_, engine::Vec2 destination_, engine::Quat rotation_,
+                                             float time, float delay, bool smooth, bool wait, bool scale_down,
+                                             std::string sound, AnimationFunc pre_func, AnimationFunc post_func)
+    : card(card_),
+      destination(destination_),
+      rotation(rotation_),
+      AnimationTime(time),
+      Animate(smooth),
+      Wait(wait),
+      ScaleDown(scale_down),
+      ScaleDownVector(Constants::CARD_SCALE_DOWN(), Constants::CARD_SCALE_DOWN(), 1),
+      WaitClass(time),
+      PostAnimation(std::move(post_func)),
+      PreAnimation(std::move(pre_func)),
+      Delay(delay),
+      Sound(std::move(sound)) {}
+
+ui::Tween AbstractCardAnimation::ScaleCard(engine::GameObject* cardObject, engine::Vec3 scale, float time) {
+    return ui::Tweener::Scale(cardObject, scale, time).SetEase(Ease());
+}
+
+void AbstractCardAnimation::CallAnimationFunction(const AnimationFunc& func, Card* c) {
+    if (func.Empty()) return;
+    try {
+        func.Raise(c);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(e.what());
+    } catch (...) {
+        engine::Debug::LogError("Card move callback failed");
+    }
+}
+
+engine::Routine AbstractCardAnimation::MoveCard() { return Run(weak_from_this().lock(), this); }
+
+void AbstractCardAnimation::Jump(Card* c) {
+    auto& t = c->transform();
+    t.SetPosition({destination.x, destination.y, 0});
+    t.SetRotation(rotation);
+    if (ScaleDown) t.SetLocalScale(ScaleDownVector);
+}
+
+void AbstractCardAnimation::StartTweens(Card* c) {
+    engine::GameObject* go = c->gameObject();
+    MoveCard(go, {destination.x, destination.y, 0}, AnimationTime);
+    ui::Tweener::RotateLocal(go, rotation.EulerAngles(), AnimationTime).SetEase(Ease());
+    if (ScaleDown) ScaleCard(go, ScaleDownVector, AnimationTime);
+}
+
+engine::Routine AbstractCardAnimation::Run(std::shared_ptr<AbstractCardAnimation> keep, AbstractCardAnimation* self) {
+    (void)keep;  // holds the move while its routine runs
+    if (self->Delay > 0) co_await engine::WaitForSeconds(self->Delay);
+
+    Card* c = self->card.get();
+    if (!c || c->IsDestroying()) {
+        self->finished = true;
+        co_return;
+    }
+    if (!self->Animate) {
+        self->Jump(c);
+        self->finished = true;
+        co_return;
+    }
+
+    CallAnimationFunction(self->PreAnimation, self->card.get());
+    if (auto* audio = AudioManger::instance()) audio->PlaySound(self->Sound);
+    if (self->Sound == "Dagger" || self->Sound == "Slam") ui::CameraShake::ShakeAll();
+    // The pre-callback may have destroyed the card; its tweens then have no target.
+    if (Card* live = self->card.get()) self->StartTweens(live);
+
+    if (self->Wait) {
+        co_await self->WaitClass;
+        CallAnimationFunction(self->PostAnimation, self->card.get());
+        self->finished = true;
+    } else {
+        self->finished = true;
+        co_await self->WaitClass;
+        CallAnimationFunction(self->PostAnimation, self->card.get());
+    }
+}
