@@ -5,9 +5,9 @@
 #include "core/cards/Card.h"
 #include "core/constants/Constants.h"
 #include "core/presentation/AudioManger.h"
+#include "core/util/Utils.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/ui/graphics/CameraShake.h"
 #include "platform/ui/tween/Tweener.h"
 
 AbstractCardAnimation::AbstractCardAnimation(Card* card_, engine::Vec2 destination_, engine::Quat rotation_,
@@ -75,7 +75,7 @@ engine::Routine AbstractCardAnimation::Run(std::shared_ptr<AbstractCardAnimation
 
     CallAnimationFunction(self->PreAnimation, self->card.get());
     if (auto* audio = AudioManger::instance()) audio->PlaySound(self->Sound);
-    if (self->Sound == "Dagger" || self->Sound == "Slam") ui::CameraShake::ShakeAll();
+    if (self->Sound == "Dagger" || self->Sound == "Slam") Utils::Shake();
     // The pre-callback may have destroyed the card; its tweens then have no target.
     if (Card* live = self->card.get()) self->StartTweens(live);
 
