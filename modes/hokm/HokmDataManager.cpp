@@ -1,0 +1,192 @@
+#include "modes/hokm/HokmDataManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "core/cards/Card.h"
+#include "core/constants/Constants.h"
+#include "core/services/PlayFabOperation.h"
+#include "platform/engine/App.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+constexpr std::size_t kFullHand = 13;
+// Weight of a seat that holds more cards of the suit than the table has entries for.
+constexpr float kBeyondTable = 0.0001f;
+
+engine::Random& Rng() { return engine::App::Current().random(); }
+
+std::string_view Trim(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+HokmDataManager::HokmDataManager() = default;
+
+void HokmDataManager::initialize(int TotalNumberOfCards, bool solo_play) {
+    TOTAL_NUMBER_OF_CARDS = TotalNumberOfCards;
+    HokmData = std::make_shared<Hokm::ProtectedData>();
+    HokmDataClient = solo_play ? HokmData : std::make_shared<Hokm::ProtectedData>();
+    Data = HokmData;
+    ClientData = HokmDataClient;
+    ReadCardDistribution();
+}
+
+std::optional<std::vector<float>> HokmDataManager::ParseCardDistribution(const std::string& text, std::string* error) {
+    std::vector<float> out;
+    std::string_view rest(text);
+    while (true) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view raw = rest.substr(0, comma);
+        std::string_view piece = Trim(raw);
+        // from_chars reads the point as the decimal separator whatever the device's language.
+        if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
+        float value = 0;
+        const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+        if (piece.empty() || ec != std::errc() || end != piece.data() + piece.size() || !std::isfinite(value)) {
+            if (error) *error = "'" + std::string(raw) + "' is not a number";
+            return std::nullopt;
+        }
+        out.push_back(value);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return out;
+}
+
+void HokmDataManager::ReadCardDistribution() {
+    PlayFabOperation* gateway = PlayFabOperation::instance();
+    if (!gateway) return;
+    const std::optional<std::string> value = gateway->TitleValue("CardDistribution");
+    if (!value) return;
+    std::string error;
+    std::optional<std::vector<float>> weights = ParseCardDistribution(*value, &error);
+    if (!weights) {
+        engine::Debug::LogError("Error parsing Card Distribution values: " + error);
+        return;
+    }
+    if (std::any_of(weights->begin(), weights->end(), [](float w) { return w < 0; }))
+        engine::Debug::LogWarning("Card Distribution has a weight below 0; it counts as 0");
+    ProbabilityDistribution = std::move(*weights);
+}
+
+// ---------------------------------------------------------------- the weighted deal
+
+std::vector<float> HokmDataManager::CalculateWeights(Suits suit) {
+    std::vector<float> weights(4, 0.f);
+    float total = 0;
+    for (int seat = 0; seat < 4; ++seat) {
+        const Cards* hand = HokmData->PlayerCards(seat);
+        if (!hand || hand->size() >= kFullHand) continue;
+        const auto n = static_cast<std::size_t>(std::count_if(
+            hand->begin(), hand->end(), [suit](std::uint8_t c) { return Card::IsCardValue(c) && Card::GetSuit(c) == suit; }));
+        float w = n < ProbabilityDistribution.size() ? ProbabilityDistribution[n] : kBeyondTable;
+        // A weight below 0 would make the chances meaningless; it counts as no chance.
+        if (!(w > 0)) w = 0;
+        weights[static_cast<std::size_t>(seat)] = w;
+        total += w;
+    }
+    // Without any weight the division would give NaN; the deal then places the card by room.
+    if (!(total > 0) || !std::isfinite(total)) return std::vector<float>(4, 0.f);
+    for (float& w : weights) w /= total;
+    return weights;
+}
+
+int HokmDataManager::ChoosePlayer(const std::vector<float>& probabilities) {
+    float sum = 0;
+    for (float p : probabilities) sum += p;
+    if (sum == 0) engine::Debug::LogError("No one wants this card");
+    if (probabilities.empty()) return 0;
+    const float v = Rng().Value();
+    float running = 0;
+    for (std::size_t i = 0; i < probabilities.size(); ++i) {
+        running += probabilities[i];
+        if (running >= v) return static_cast<int>(i);
+    }
+    return static_cast<int>(probabilities.size()) - 1;
+}
+
+void HokmDataManager::DealCardsToPlayers() {
+    const Cards pool = HokmData->GetPoolOfCards();
+    for (std::uint8_t card : pool) {
+        const std::vector<float> weights = CalculateWeights(Card::GetSuit(card));
+        int seat = ChoosePlayer(weights);
+        const Cards* chosen = HokmData->PlayerCards(seat);
+        if (!chosen || chosen->size() >= kFullHand) {
+            // Rounding (or weights of 0) can fall on a full seat: the seat with room that has the
+            // best chance takes the card instead, the first after the drawn seat on a tie.
+            int best = -1;
+            for (int k = 1; k <= 4; ++k) {
+                const int s = (seat + k) % 4;
+                const Cards* hand = HokmData->PlayerCards(s);
+                if (!hand || hand->size() >= kFullHand) continue;
+                if (best < 0 || weights[static_cast<std::size_t>(s)] > weights[static_cast<std::size_t>(best)]) best = s;
+            }
+            if (best < 0) {
+                engine::Debug::LogError("Every hand is full; card " + Card::GetDescription(card) + " stays out");
+                continue;
+            }
+            seat = best;
+        }
+        HokmData->AddCardValueToPlayer(seat, card, false);
+    }
+    HokmData->GetPoolOfCards().clear();
+}
+
+// ---------------------------------------------------------------- rules
+
+bool HokmDataManager::RoundFinished() {
+    return HokmData->Team1Score > Constants::HOKM_POINT_NEEDED - 1 || HokmData->Team2Score > Constants::HOKM_POINT_NEEDED - 1;
+}
+
+std::uint8_t HokmDataManager::SelectRandomCard(int player) {
+    const Cards* hand = HokmData->PlayerCards(player);
+    if (!hand) return 255;
+    if (hand->empty()) {
+        engine::Debug::LogError("Player[" + std::to_string(player) + "] has no card");
+        return 255;
+    }
+    const int index = Rng().Range(0, static_cast<int>(hand->size()));
+    const Suits led = HokmData->GetCurrentSuit();
+    if (led == Suits::NoSuits) return (*hand)[static_cast<std::size_t>(index)];
+    Cards ofSuit;
+    for (std::uint8_t c : *hand)
+        if (Card::IsCardValue(c) && Card::GetSuit(c) == led) ofSuit.push_back(c);
+    if (ofSuit.empty()) return (*hand)[static_cast<std::size_t>(index)];
+    return ofSuit[static_cast<std::size_t>(Rng().Range(0, static_cast<int>(ofSuit.size())))];
+}
+
+bool HokmDataManager::CanPlayThisCard(std::uint8_t selectedCard) {
+    if (!Card::IsCardValue(selectedCard)) return false;
+    const Cards* hand = HokmData->PlayerCards(HokmData->GetCurrentTurnPlayerId());
+    if (!hand || std::find(hand->begin(), hand->end(), selectedCard) == hand->end()) return false;
+    const Suits led = HokmData->GetCurrentSuit();
+    if (led == Suits::NoSuits) return true;
+    if (Card::GetSuit(selectedCard) == led) return true;
+    return std::none_of(hand->begin(), hand->end(),
+                        [led](std::uint8_t c) { return Card::IsCardValue(c) && Card::GetSuit(c) == led; });
+}
+
+int HokmDataManager::GetCurrentLeader(bool server) { return HokmRecord(server).GetCurrentLeader(); }
+
+void HokmDataManager::SetCurrentLeader(int player) {
+    // A record with no seat as hakem would be refused by every client that decodes it.
+    if (player < 0 || player > 3) {
+        engine::Debug::LogError("Hakem must be a seat, not " + std::to_string(player));
+        return;
+    }
+    HokmData->SetCurrentLeader(player);
+}
+
+void HokmDataManager::ShowBackendLog([[maybe_unused]] bool server) {
+#ifndef NDEBUG
+    engine::Debug::Log(HokmRecord(server).LogValues(server));
+#endif
+}
