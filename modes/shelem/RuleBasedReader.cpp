@@ -1,0 +1,232 @@
+#include "modes/shelem/RuleBasedReader.h"
+
+#include <algorithm>
+
+#include "core/cards/Card.h"
+#include "core/rules/Var.h"
+#include "core/util/Utils.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+constexpr std::array<Suits, 4> kLevelOrder{Suits::Hearts, Suits::Clubs, Suits::Diamonds, Suits::Spades};
+
+bool IsSeat(int seat) { return seat >= 0 && seat < 4; }
+
+}  // namespace
+
+RuleBasedReader::RuleBasedReader() {
+    NormalValues = {{Ranks::Ten, 1},    {Ranks::Five, 2},      {Ranks::Two, 3},     {Ranks::Three, 4},
+                    {Ranks::Four, 5},   {Ranks::Six, 6},       {Ranks::Seven, 7},   {Ranks::Eight, 8},
+                    {Ranks::Nine, 9},   {Ranks::Jack, 10},     {Ranks::Queen, 11},  {Ranks::King, 12},
+                    {Ranks::Ace, 13},   {Ranks::JokerB, 140000}, {Ranks::JokerR, 150000}};
+    for (int s = 0; s <= kLastSuit; ++s) {
+        CountsOfSuits[static_cast<Suits>(s)] = 0;
+        ThirdLevelValue[static_cast<Suits>(s)] = 0;
+    }
+}
+
+std::string RuleBasedReader::NameOf(int seat) const {
+    return SeatName ? SeatName(seat) : "Bot" + std::to_string(seat);
+}
+
+bool RuleBasedReader::Holds(std::uint8_t card) const {
+    return std::find(MyCards.begin(), MyCards.end(), card) != MyCards.end();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hand measures
+
+void RuleBasedReader::SetCardValues(GameMode /*mode*/) {
+    NumberOfHighCards = 0;
+    FirstLevelValue.fill(0);
+    for (Suits suit : kLevelOrder) {
+        bool broken = false;
+        int followUp = 1;
+        bool aceHeld = false;
+        for (int r = static_cast<int>(Ranks::Ace); r >= static_cast<int>(Ranks::Two); --r) {
+            const auto rank = static_cast<Ranks>(r);
+            const std::uint8_t card = Card::GetValue(rank, suit);
+            const bool held = Holds(card);
+            if (!broken && held) {
+                // The unbroken run from the Ace; holding the Queen in it lifts what follows.
+                FirstLevelValue[card] = 2;
+                if (rank == Ranks::Queen) followUp = 2;
+                aceHeld = true;
+                continue;
+            }
+            broken = true;
+            if (!held) continue;
+            if (aceHeld) FirstLevelValue[card] = followUp;
+            if (rank == Ranks::Ten && FirstLevelValue[card] != 2) FirstLevelValue[card] = 0;
+        }
+    }
+    for (int level : FirstLevelValue)
+        if (level == 2) ++NumberOfHighCards;
+}
+
+void RuleBasedReader::GetNumberOfCardsInSuits() {
+    for (int s = 0; s <= kLastSuit; ++s) CountsOfSuits[static_cast<Suits>(s)] = 0;
+    for (std::uint8_t c : MyCards) ++CountsOfSuits[Card::GetSuit(c)];
+}
+
+Suits RuleBasedReader::GetBestSuit() {
+    Suits best = Suits::NoSuits;
+    int count = 0;
+    for (int s = 0; s <= kLastSuit; ++s) {
+        const auto suit = static_cast<Suits>(s);
+        if (CountsOfSuits[suit] > count) {
+            count = CountsOfSuits[suit];
+            best = suit;
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bid
+
+void RuleBasedReader::RequestBet() {
+    const auto& config = Var::Config();
+    if (!DataManager || !DataManager->Data || !config) {
+        engine::Debug::LogError("Bidding bot has no data manager or rule set; it passes");
+        BidCallback.Raise(BidValues::Pass);
+        return;
+    }
+    const int MIN_BID = config->MIN_BID;
+    const int P = DataManager->GetCurrentTurnPlayer(false);
+    const Cards* hand = IsSeat(P) ? DataManager->PlayerCards(P, false) : nullptr;
+    if (!hand) {
+        engine::Debug::LogError("Bidding bot asked to bid for no seat " + std::to_string(P) + "; it passes");
+        BidCallback.Raise(BidValues::Pass);
+        return;
+    }
+    MyCards = *hand;
+    SetCardValues(GameMode::Normal);
+    GetNumberOfCardsInSuits();
+    const int longest = CountsOfSuits[GetBestSuit()];
+
+    for (int i = 0; i < 4; ++i) {
+        const int b = DataManager->GetBid(i, true);
+        pass_status[i] = Utils::IsItPassBid(b);
+        last_bids[i] = pass_status[i] ? b * 5 : b;
+    }
+    const int partner = (P + 2) % 4;
+    const int opponentA = (partner + 1) % 4;
+    const int opponentB = (partner + 3) % 4;
+    const int partnerLast = last_bids[partner];
+
+    int bid = BidValues::Pass;
+    int margin = 0;
+    if (pass_status[opponentA] && pass_status[opponentB]) {
+        bid = BidValues::Pass;
+    } else {
+        const int highest = DataManager->GetHighestBid(true);
+        const int lowestPossible = highest == BidValues::NoBid ? MIN_BID : highest + 5;
+        if (NumberOfHighCards >= 13) {
+            engine::Debug::LogError("Can't have best cards more that 12 -> " + std::to_string(NumberOfHighCards));
+        } else {
+            // A hand that took more than 12 cards still reads the last entry of the table.
+            int d = std::max(MaxBetBasedOnHighCard[NumberOfHighCards],
+                             MaxBetBasedOnNumberOfTrump[std::clamp(longest, 0, 12)]);
+            bool zeroRule = true;
+            if (config->HasJoker) {
+                const bool black = Holds(Card::JokerValueB);
+                const bool red = Holds(Card::JokerValueR);
+                const bool strong = d >= 25;
+                if (!black && !red) d += strong ? -20 : -5;
+                else if (black && !red) d += strong ? -10 : 0;
+                else if (!black && red) d += strong ? -5 : 5;
+                else d += strong ? 0 : 10;
+                zeroRule = !strong;
+            }
+            if (zeroRule && d == 0) {
+                bid = partnerLast == BidValues::Pass ? MIN_BID + 10 : BidValues::Pass;
+            } else {
+                const bool bothIn = !pass_status[opponentA] && !pass_status[opponentB];
+                margin = d;
+                if (partnerLast >= MIN_BID && d >= 20) margin = d + 5;
+                const int maxBid = MIN_BID + margin;
+                if (maxBid < lowestPossible) bid = BidValues::Pass;
+                else if (partnerLast == BidValues::Pass && bothIn) bid = maxBid;
+                else bid = lowestPossible;
+            }
+        }
+    }
+    if (bid < MIN_BID) bid = BidValues::Pass;
+    engine::Debug::Log(NameOf(P) + " placed bid -> " + std::to_string(bid) + ": Max Bet -> " +
+                       std::to_string(MIN_BID + margin));
+    BidCallback.Raise(bid);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Discards
+
+int RuleBasedReader::GetCardValue(std::uint8_t card, GameMode /*mode*/, Suits trump) {
+    if (!Card::IsCardValue(card)) {
+        engine::Debug::LogError("Trying to get the card value of current player but it has not played card yet");
+        return -1;
+    }
+    const Suits suit = Card::GetSuit(card);
+    int value = NormalValues[Card::GetRank(card)];
+    if (suit == trump) value += HOKM_LEVEL_OFFSET;
+    value += FIRST_LEVEL_OFFSET * FirstLevelValue[card];
+    value += SECOND_LEVEL_OFFSET * CountsOfSuits[suit];
+    value += ThirdLevelValue[suit];
+    return value;
+}
+
+std::uint8_t RuleBasedReader::PopLowestCard(Suits suit, Suits trump, GameMode mode) {
+    auto chosen = MyCards.end();
+    int lowest = 0;
+    for (auto it = MyCards.begin(); it != MyCards.end(); ++it) {
+        if (suit != Suits::NoSuits && Card::GetSuit(*it) != suit) continue;
+        const int v = GetCardValue(*it, mode, trump);
+        if (chosen == MyCards.end() || v < lowest) {
+            chosen = it;
+            lowest = v;
+        }
+    }
+    if (chosen == MyCards.end()) {
+        engine::Debug::LogError("Couldn't find lowest card for this suit " + ToString(suit));
+        return 255;
+    }
+    const std::uint8_t card = *chosen;
+    const Suits cardSuit = Card::GetSuit(card);
+    const Ranks rank = Card::GetRank(card);
+    // Once a point card of a suit is gone, the rest of that suit stays a little longer.
+    if (rank == Ranks::Five) ThirdLevelValue[cardSuit] += 1;
+    else if (rank == Ranks::Ten || rank == Ranks::Ace) ThirdLevelValue[cardSuit] += 2;
+    MyCards.erase(chosen);
+    CountsOfSuits[cardSuit] -= 1;
+    return card;
+}
+
+RuleBasedReader::Cards RuleBasedReader::RequestDiscard(GameMode mode) {
+    const auto& config = Var::Config();
+    if (!DataManager || !DataManager->Data || !config) {
+        engine::Debug::LogError("Discarding bot has no data manager or rule set");
+        return {};
+    }
+    const int P = DataManager->GetCurrentTurnPlayer(false);
+    const Cards* hand = IsSeat(P) ? DataManager->PlayerCards(P, false) : nullptr;
+    if (!hand) {
+        engine::Debug::LogError("Discarding bot asked to discard for no seat " + std::to_string(P));
+        return {};
+    }
+    MyCards = *hand;
+    SetCardValues(GameMode::Normal);
+    GetNumberOfCardsInSuits();
+    for (int s = 0; s <= kLastSuit; ++s) ThirdLevelValue[static_cast<Suits>(s)] = 0;
+    const Suits T = DataManager->BestSuit(P);
+
+    Cards result;
+    for (int i = 0; i < config->NUMBER_OF_DISCARDS; ++i) {
+        const std::uint8_t card = PopLowestCard(Suits::NoSuits, T, mode);
+        // A short hand gives fewer discards rather than a "no card" among them.
+        if (card == 255) break;
+        result.push_back(card);
+        engine::Debug::Log("Discarded " + Card::GetDescription(card));
+    }
+    return result;
+}

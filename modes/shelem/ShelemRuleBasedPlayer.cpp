@@ -1,0 +1,320 @@
+#include "modes/shelem/ShelemRuleBasedPlayer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/cards/Card.h"
+#include "core/constants/Constants.h"
+#include "core/rules/Var.h"
+#include "core/util/Utils.h"
+
+namespace {
+
+const char* Bool(bool b) { return b ? "True" : "False"; }
+
+bool IsRealSuit(Suits s) { return s != Suits::NoSuits; }
+
+}  // namespace
+
+int ShelemRuleBasedPlayer::Discards() const {
+    const auto& config = Var::Config();
+    return config ? config->NUMBER_OF_DISCARDS : 0;
+}
+
+int ShelemRuleBasedPlayer::TotalScore() const {
+    const auto& config = Var::Config();
+    return config ? config->TOTAL_SCORE : 0;
+}
+
+int ShelemRuleBasedPlayer::ValueOf(std::uint8_t card) { return DataManager->GetCardValue(card, LedSuit()); }
+
+bool ShelemRuleBasedPlayer::HoldsSuit(Suits suit) { return DataManager->HasSuit(my_id, suit); }
+
+std::uint8_t ShelemRuleBasedPlayer::TopOf(Suits suit) const {
+    const Cards& hand = Hand();
+    for (auto it = hand.rbegin(); it != hand.rend(); ++it)
+        if (Card::GetSuit(*it) == suit) return *it;
+    return 255;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Round facts
+
+bool ShelemRuleBasedPlayer::IsThereJoker() {
+    const auto& config = Var::Config();
+    return config && config->HasJoker;
+}
+
+bool ShelemRuleBasedPlayer::IsItFirstPlay() {
+    return static_cast<int>(DataManager->DrawPoolOfCards(true).size()) == Discards();
+}
+
+void ShelemRuleBasedPlayer::GetAllPlayedCards() {
+    const Cards& pool = DataManager->DrawPoolOfCards(true);
+    const int n = static_cast<int>(pool.size());
+    const int d = std::min(Discards(), n);
+    // The contract holder knows its own discards.
+    if (AmItheLeader()) WidowCards = Cards(pool.begin(), pool.begin() + d);
+    else WidowCards.reset();
+    const int completed = (n - d) / 4 * 4;
+    AllPlayedCards = Cards(pool.begin() + d, pool.begin() + d + completed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trump lead
+
+bool ShelemRuleBasedPlayer::ShouldPlayHokm() {
+    if (AmIRightSideOfLeader() || AmILeftSideOfLeader()) return false;
+    const Suits T = Trump();
+    auto trumps = [T](const Cards& list) {
+        return static_cast<int>(std::count_if(list.begin(), list.end(), [T](std::uint8_t c) { return Card::GetSuit(c) == T; }));
+    };
+    const int i = trumps(Hand());
+    const int c = AllPlayedCards ? trumps(*AllPlayedCards) : 0;
+    if (i == 0) return false;
+
+    HokmCode = 0;
+    for (int k = 0; k < 4; ++k) HokmCode = HokmCode * 10 + (PlayerHasThisSuit((my_id + k) % 4, T) ? 1 : 0);
+    const int n = (WithJoker ? 15 : 13) - c - i;
+    Log("RemainingHokms:" + std::to_string(n) + " HokmCode:" + std::to_string(HokmCode));
+
+    if (AmItheLeader() && i < n) return HokmCode == 1111;
+    if (HokmCode == 1001 || HokmCode == 1100) return n > 0 && i - 1 > n;
+    if (HokmCode == 1101) return n > 0;
+    auto it = PlayHokmCode.find(HokmCode);
+    return it != PlayHokmCode.end() && it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lead
+
+std::uint8_t ShelemRuleBasedPlayer::PlayerTurn0(bool first_play) {
+    const Suits T = Trump();
+    const bool playHokm = ShouldPlayHokm();
+    const bool leadTrump = (first_play || playHokm) && HoldsSuit(T);
+    const Suits target = leadTrump ? T : LedSuit();
+
+    const Cards& hand = Hand();
+    for (auto it = hand.rbegin(); it != hand.rend(); ++it) {
+        const std::uint8_t c = *it;
+        const Suits suit = Card::GetSuit(c);
+        if (first_play && Card::IsJoker(c)) continue;
+        if (!first_play && !playHokm && suit == T) continue;
+        if (IsRealSuit(target) && suit != target) continue;
+        const bool fat = Utils::IsItFat(c);
+        if (IsItBestInSuit(c) || (first_play && !fat)) return c;
+        if (leadTrump && !fat && (HokmCode == 1001 || HokmCode == 1100)) return c;
+    }
+
+    if (target == T) {
+        const std::uint8_t x = PlayLowestCard(target, true);
+        if (first_play || x == 255 || !Utils::IsItFat(x)) return x;
+        return PlayLowestCard(Suits::NoSuits, false);
+    }
+    if (NonLeaderTeam()) return PlayLowestCard(GetPlayerSooti(LeaderId), false);
+    return PlayLowestCard(HintSuits[MyTeammateID()], true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Second place
+
+std::uint8_t ShelemRuleBasedPlayer::PlayerTurn1() {
+    const Suits L = LedSuit();
+    const std::uint8_t F = CurrentTrick.empty() ? 255 : CurrentTrick[0];
+    Suits S = Suits::NoSuits;
+    const Cards& hand = Hand();
+
+    if (HoldsSuit(L)) {
+        std::uint8_t top = 255;
+        int k = 0;
+        for (auto it = hand.rbegin(); it != hand.rend(); ++it) {
+            if (Card::GetSuit(*it) != L) continue;
+            if (top == 255) top = *it;
+            ++k;
+        }
+        for (auto it = hand.rbegin(); it != hand.rend(); ++it)
+            if (Card::GetSuit(*it) == L && IsItBestInSuit(*it)) return *it;
+        if (top != 255 && GetCardPureValue(F) < GetCardPureValue(top)) {
+            const int p = GetCardPureValue(top);
+            if ((k <= 2 && p == 20) || (k <= 2 && p == 12) || (k <= 2 && p == 11) || (k <= 3 && p == 10)) return top;
+        }
+        S = L;
+    } else {
+        const int v = ValueOf(GetBestCardSoFar(L));
+        for (std::uint8_t c : hand)
+            if (ValueOf(c) > v) return c;
+        S = Suits::NoSuits;
+    }
+
+    if (AmIRightSideOfLeader()) {
+        Log("Possibly make fat");
+        const std::uint8_t x = GiveMeSomethingFat(S, false, false);
+        if (x != 255 && ShouldIMakeItFat(F)) {
+            Log("Allright fat it up with " + Card::GetDescription(x));
+            return x;
+        }
+    }
+    return PlayLowestCard(L, false);
+}
+
+bool ShelemRuleBasedPlayer::ShouldIMakeItFat(std::uint8_t card) {
+    if (!Card::IsCardValue(card)) return false;
+    if (PlayerDoesntHaveThisSuit(MyTeammateID(), Card::GetSuit(card)) || IsItBestInSuit(card)) return false;
+    return GetCardPureValue(card) < 8;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Third place
+
+std::uint8_t ShelemRuleBasedPlayer::PlayerTurn2() {
+    const Suits L = LedSuit();
+    const Suits T = Trump();
+    const std::uint8_t P = GetTeammateCard();
+    const std::uint8_t O = CurrentTrick.size() > 1 ? CurrentTrick[1] : 255;
+    const bool partnerBest = IsItBestInSuit(P);
+    Log(std::string("IsTeammateCardTheBest ") + Bool(partnerBest));
+    const bool holdsL = HoldsSuit(L);
+    const int vP = ValueOf(P);
+    const int vO = ValueOf(O);
+    const Cards& hand = Hand();
+
+    if (vP >= vO && partnerBest) {
+        const int next = (my_id + 1) % 4;
+        const int before = (my_id + 3) % 4;
+        if (CurrentMode == GameMode::Naras && holdsL && PlayerDoesntHaveThisSuit(next, L) &&
+            PlayerDoesntHaveThisSuit(before, L))
+            return TopOf(L);
+        if (!holdsL && HintSuits[my_id] == Suits::NoSuits && AmITeamateOfLeader()) {
+            const std::uint8_t x = GetMyHintCard();
+            if (x != 255) return x;
+        }
+        if (!(PlayerHasThisSuit(next, T) && PlayerDoesntHaveThisSuit(LeaderId, L))) {
+            const std::uint8_t x = GiveMeSomethingFat(holdsL ? L : Suits::NoSuits, false, false);
+            if (x != 255) return x;
+        }
+    } else if (holdsL) {
+        for (auto it = hand.rbegin(); it != hand.rend(); ++it) {
+            const std::uint8_t c = *it;
+            if (Card::GetSuit(c) != L) continue;
+            if (!IsItBestInSuit(c)) {
+                Log(Card::GetDescription(c));
+                const Ranks r = Card::GetRank(c);
+                if (r == Ranks::Ten || r == Ranks::Five) continue;
+            }
+            const int v = ValueOf(c);
+            if (v > vO && v - vP >= 2) return c;
+        }
+    } else {
+        for (std::uint8_t c : hand) {
+            const int v = ValueOf(c);
+            if (v > vO && v > vP) return c;
+        }
+    }
+    return PlayLowestCard(L, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Last place
+
+std::uint8_t ShelemRuleBasedPlayer::PlayerTurn3() {
+    const Suits L = LedSuit();
+    const std::uint8_t B = GetBestCardSoFar(L);
+    const std::uint8_t P = CurrentTrick.size() > 1 ? CurrentTrick[1] : 255;
+    const bool holdsL = HoldsSuit(L);
+
+    const std::uint8_t x = GiveMeSomethingFat(holdsL ? L : Suits::NoSuits, false, false);
+    if (B == P) return x != 255 ? x : PlayLowestCard(L, false);
+    const int vB = ValueOf(B);
+    if (x != 255 && ValueOf(x) > vB) return x;
+    if (IsRealSuit(L)) {
+        const std::uint8_t A = Card::GetValue(Ranks::Ace, L);
+        if (vB < ValueOf(A) && Holds(A) && NonLeaderTeam()) return A;
+    }
+    for (std::uint8_t c : Hand())
+        if ((!holdsL || Card::GetSuit(c) == L) && ValueOf(c) > vB) return c;
+    return PlayLowestCard(L, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Point cards
+
+std::uint8_t ShelemRuleBasedPlayer::GiveMeSomethingFat(Suits suit, bool IncludeAce, bool IncludeHokm) {
+    const std::uint8_t ten = DataManager->GetCard(my_id, suit, Ranks::Ten, IncludeHokm);
+    const std::uint8_t ace = DataManager->GetCard(my_id, suit, Ranks::Ace, IncludeHokm);
+    const std::uint8_t five = DataManager->GetCard(my_id, suit, Ranks::Five, IncludeHokm);
+    const int need = HowMuchScoreToSuccess(my_id);
+    const bool inRange = NonLeaderTeam() && need >= 6 && need <= 29;
+    const bool partnerShort = AmITeamateOfLeader() && Hand().size() < 5;
+    const bool aceAllowed = partnerShort || IncludeAce || inRange;
+    Log("Ace fat -> " + Card::GetDescription(ace) + " " + std::to_string(need) + " " + Bool(inRange) + ":" +
+        Bool(partnerShort));
+
+    switch (CurrentMode) {
+        case GameMode::Naras:
+            if (ace != 255) return ace;
+            return ten != 255 ? ten : five;
+        case GameMode::Normal: {
+            if (ten != 255) return ten;
+            if (ace != 255 && aceAllowed) return ace;
+            const std::uint8_t useless = GetUselessAce(suit);
+            return useless != 255 ? useless : five;
+        }
+        default:
+            if (ten != 255) return ten;
+            if (ace != 255 && aceAllowed) return ace;
+            return five;
+    }
+}
+
+int ShelemRuleBasedPlayer::HowMuchScoreToSuccess(int seat) {
+    return TotalScore() - DataManager->GetScore(seat, true) - DataManager->GetHighestBid(true) + 5;
+}
+
+std::uint8_t ShelemRuleBasedPlayer::GetUselessAce(Suits suit) {
+    if (AmItheLeader()) return 255;
+    const Suits T = Trump();
+    for (std::uint8_t c : Hand()) {
+        if (Card::IsJoker(c) || Card::GetRank(c) != Ranks::Ace) continue;
+        const Suits s = Card::GetSuit(c);
+        if (s == T || !PlayerDoesntHaveThisSuit(LeaderId, s)) continue;
+        if (IsRealSuit(suit) && s != suit) continue;
+        Log("Got useless ace " + Card::GetDescription(c));
+        return c;
+    }
+    return 255;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Smart values
+
+void ShelemRuleBasedPlayer::SetSmartValueForBot() {
+    const GameMode mode = DataManager->GetGameMode(true);
+    Ranks base = Ranks::Ten;
+    std::array<Ranks, 3> chain{Ranks::Jack, Ranks::Queen, Ranks::King};
+    const std::map<Ranks, int>* table = &NormalValues;
+    if (mode == GameMode::Naras || mode == GameMode::AceNaras) {
+        base = Ranks::Five;
+        chain = {Ranks::Four, Ranks::Three, Ranks::Two};
+        table = mode == GameMode::Naras ? &NaresValues : &AceNaresValues;
+    }
+
+    for (int s : Constants::ALL_SUITS) {
+        const auto suit = static_cast<Suits>(s);
+        const std::uint8_t baseCard = Card::GetValue(base, suit);
+        if (!Holds(baseCard)) continue;
+        SmartValue[baseCard] = table->at(base);
+        // The base card climbs over each seen honour; the honour takes its previous value.
+        for (Ranks r : chain) {
+            const std::uint8_t honour = Card::GetValue(r, suit);
+            if (!HaveISeenThisCard(honour)) break;
+            SmartValue[honour] = SmartValue[baseCard];
+            SmartValue[baseCard] = table->at(r);
+        }
+    }
+
+    if (mode != GameMode::Normal) return;
+    for (std::uint8_t c : Hand()) {
+        if (Utils::IsItFat(c) || !PlayerDoesntHaveThisSuit(LeaderId, Card::GetSuit(c))) continue;
+        SmartValue[c] = NormalValues.at(Card::GetRank(c)) - 50;
+    }
+}
