@@ -1,0 +1,214 @@
+#include "modes/hokm/HokmRuleBasedPlayer.h"
+
+#include <algorithm>
+
+#include "core/cards/Card.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+bool IsSeat(int seat) { return seat >= 0 && seat < 4; }
+bool OfSuit(std::uint8_t card, Suits suit) { return Card::IsCardValue(card) && Card::GetSuit(card) == suit; }
+
+}  // namespace
+
+int HokmRuleBasedPlayer::ValueOf(std::uint8_t card) { return DataManager->GetCardValue(card, LedSuit()); }
+
+bool HokmRuleBasedPlayer::HoldsSuit(Suits suit) { return DataManager->HasSuit(my_id, suit); }
+
+// ---------------------------------------------------------------------------------------------
+// Observation
+
+void HokmRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
+    if (!DataManager || !DataManager->Data) {
+        engine::Debug::LogError("Rule based player has no data manager to read the game from");
+        return;
+    }
+    const Suits L = LedSuit();
+    const Suits T = Trump();
+    const int seat = DataManager->GetCurrentTurnPlayer(true);
+    if (!IsSeat(seat) || !Card::IsCardValue(card)) {
+        engine::Debug::LogWarning("Rule based player ignores " + Card::GetDescription(card) +
+                                  " played by no seat " + std::to_string(seat));
+        return;
+    }
+    CurrentPlayerId = seat;
+    if (auto& copy = PlayerCards[seat]) {
+        auto it = std::find(copy->begin(), copy->end(), card);
+        if (it != copy->end()) copy->erase(it);
+    }
+    const Suits suit = Card::GetSuit(card);
+    if (suit == L) {
+        HasPlayerThisSuit[SuitKey(seat, L)] = true;
+    } else {
+        HasPlayerThisSuit[SuitKey(seat, L)] = false;
+        HasPlayerThisSuit[SuitKey(seat, suit)] = true;
+    }
+    if (!AllPlayedCards) return;
+
+    LeaderId = DataManager->GetCurrentLeader(true);
+    GetAllPlayedCards();
+
+    // Leading a suit one can't win but still holds asks the partner for it; the latest such lead
+    // counts.
+    if (suit == T) return;
+    turn = DataManager->GetTurn(true) - 1;
+    Log(Card::GetDescription(card) + " has been played in turn " + std::to_string(turn));
+    if (turn == 0 && !IsItBestInSuit(card) && DataManager->HasSuit(seat, suit)) HintSuits[seat] = suit;
+}
+
+void HokmRuleBasedPlayer::GetAllPlayedCards() {
+    const Cards& pool = DataManager->DrawPoolOfCards(true);
+    const std::size_t completed = pool.size() / 4 * 4;
+    AllPlayedCards = Cards(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(completed));
+}
+
+bool HokmRuleBasedPlayer::MyPartnerTavorn(Suits trump, std::uint8_t card) const {
+    if (!Card::IsCardValue(card)) return false;
+    const int partner = MyTeammateID();
+    return PlayerDoesntHaveThisSuit(partner, Card::GetSuit(card)) && !PlayerDoesntHaveThisSuit(partner, trump);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trump lead
+
+bool HokmRuleBasedPlayer::ShouldPlayHokm() {
+    const Suits T = Trump();
+    auto trumps = [T](const Cards& list) {
+        return static_cast<int>(std::count_if(list.begin(), list.end(), [T](std::uint8_t c) { return OfSuit(c, T); }));
+    };
+    const int n = trumps(Hand());
+    const int c = AllPlayedCards ? trumps(*AllPlayedCards) : 0;
+    if (n == 0) return false;
+
+    HokmCode = 0;
+    for (int k = 0; k < 4; ++k) HokmCode = HokmCode * 10 + (PlayerHasThisSuit((my_id + k) % 4, T) ? 1 : 0);
+    const int r = 13 - n - c;
+    Log("MyCount:" + std::to_string(n) + " RemainingHokms:" + std::to_string(r) + " code:" + std::to_string(HokmCode));
+
+    // Holding every trump still out: draw them only when the hand is won with them.
+    if (r <= 0) return DataManager->GetScore(my_id, true) + n > 6;
+    if (HokmCode == 1010) return false;
+    if (n > r) return true;
+    int m = 0;
+    switch (HokmCode) {
+        case 0:
+        case 1111: m = 3 * n - 3; break;
+        case 1001:
+        case 1100: m = n - 1; break;
+        case 1011:
+        case 1101:
+        case 1110: m = 2 * n - 2; break;
+        default: return false;
+    }
+    return m > r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lead
+
+std::uint8_t HokmRuleBasedPlayer::PlayerTurn0(bool /*first_play*/) {
+    const Suits T = Trump();
+    const Cards& hand = Hand();
+    for (auto it = hand.rbegin(); it != hand.rend(); ++it)
+        if (MyPartnerTavorn(T, *it)) return *it;
+
+    bool wantTrump = false;
+    Suits target = Suits::NoSuits;
+    if (HoldsSuit(T)) {
+        wantTrump = ShouldPlayHokm();
+        if (wantTrump) target = T;
+    }
+    for (auto it = hand.rbegin(); it != hand.rend(); ++it) {
+        const std::uint8_t c = *it;
+        const Suits suit = Card::GetSuit(c);
+        if (target != Suits::NoSuits && suit != target) continue;
+        if (suit == T && !wantTrump) continue;
+        if (IsItBestInSuit(c)) return c;
+    }
+    if (target == T) return PlayLowestCard(T, true);
+    return PlayLowestCard(HintSuits[MyTeammateID()], true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Second place
+
+std::uint8_t HokmRuleBasedPlayer::PlayerTurn1() {
+    const Suits L = LedSuit();
+    const std::uint8_t F = CurrentTrick.empty() ? 255 : CurrentTrick[0];
+    const Cards& hand = Hand();
+
+    if (HoldsSuit(L)) {
+        std::uint8_t top = 255;
+        int k = 0;
+        for (auto it = hand.rbegin(); it != hand.rend(); ++it) {
+            if (!OfSuit(*it, L)) continue;
+            if (top == 255) top = *it;
+            ++k;
+        }
+        for (auto it = hand.rbegin(); it != hand.rend(); ++it)
+            if (OfSuit(*it, L) && IsItBestInSuit(*it)) return *it;
+        // A high card with few guards is played before it can be caught.
+        if (top != 255 && GetCardPureValue(F) < GetCardPureValue(top)) {
+            const int p = GetCardPureValue(top);
+            if ((k <= 2 && p == 12) || (k <= 2 && p == 11) || (k <= 3 && p == 10)) return top;
+        }
+    } else {
+        const int v = ValueOf(GetBestCardSoFar(L));
+        for (std::uint8_t c : hand)
+            if (ValueOf(c) > v) return c;
+    }
+    return PlayLowestCard(L, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Third place
+
+std::uint8_t HokmRuleBasedPlayer::PlayerTurn2() {
+    const Suits L = LedSuit();
+    const std::uint8_t P = GetTeammateCard();
+    const std::uint8_t O = CurrentTrick.size() > 1 ? CurrentTrick[1] : 255;
+    const bool partnerBest = IsItBestInSuit(P);
+    Log(std::string("IsTeammateCardTheBest ") + (partnerBest ? "True" : "False"));
+    const bool holdsL = HoldsSuit(L);
+    const int vP = ValueOf(P);
+    const int vO = ValueOf(O);
+    const Cards& hand = Hand();
+
+    if (vP < vO || !partnerBest) {
+        if (holdsL) {
+            for (auto it = hand.rbegin(); it != hand.rend(); ++it) {
+                const int v = ValueOf(*it);
+                if (OfSuit(*it, L) && v > vO && v - vP >= 2) return *it;
+            }
+        } else {
+            for (std::uint8_t c : hand) {
+                const int v = ValueOf(c);
+                if (v > vO && v > vP) return c;
+            }
+        }
+    } else if (!holdsL && HintSuits[my_id] == Suits::NoSuits && AmITeamateOfLeader()) {
+        // The partner wins with a sure card: show the hakem a suit to lead back.
+        const std::uint8_t x = GetMyHintCard();
+        if (x != 255) return x;
+    }
+    return PlayLowestCard(L, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Last place
+
+std::uint8_t HokmRuleBasedPlayer::PlayerTurn3() {
+    const Suits L = LedSuit();
+    const std::uint8_t B = GetBestCardSoFar(L);
+    const std::uint8_t P = GetTeammateCard();
+    if (B != P) {
+        const bool holdsL = HoldsSuit(L);
+        const int vB = ValueOf(B);
+        for (std::uint8_t c : Hand()) {
+            if (holdsL && !OfSuit(c, L)) continue;
+            if (ValueOf(c) > vB) return c;
+        }
+    }
+    return PlayLowestCard(L, false);
+}
