@@ -1,22 +1,74 @@
 #include "app/AppMain.h"
 
 #include <cstdio>
-#include <string>
 
+#include "app/AppScenes.h"
+#include "app/LaunchOptions.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/Window.h"
 
 namespace app {
 
 int RunApp(int argc, char** argv) {
-    int frames = 3;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--frames") frames = std::stoi(argv[i + 1]);
+    const LaunchOptions o = LaunchOptions::Parse(argc, argv);
+    if (o.help) {
+        std::fputs(LaunchOptions::Usage(), stdout);
+        return 0;
+    }
+    if (!o.error.empty()) {
+        std::fprintf(stderr, "cardtable: %s\n%s", o.error.c_str(), LaunchOptions::Usage());
+        return 2;
+    }
     engine::App a({.name = "cardtable"});
-    a.RegisterScene("Start", [](engine::App&) { engine::GameObject::Create("Start"); });
-    a.LoadScene("Start");
-    for (int i = 0; i < frames && !a.quitRequested(); ++i) a.tick(1.0f / 60);
-    std::printf("cardtable: scene %s ran %llu frames\n", a.activeScene().c_str(),
-                static_cast<unsigned long long>(a.time().frameCount));
+    engine::App::Scope scope(a);
+    a.device().screenWidth = o.width;
+    a.device().screenHeight = o.height;
+    RegisterScenes(a);
+    const std::string scene = o.scene.empty() ? a.buildScenes().front() : o.scene;
+    if (!a.HasScene(scene)) {
+        std::fprintf(stderr, "cardtable: no scene named %s\n", scene.c_str());
+        return 2;
+    }
+
+    if (!o.screenshot.empty()) {
+        render::ScreenshotOptions s;
+        s.scene = scene;
+        s.frames = o.frames < 0 ? 1 : o.frames;
+        s.width = o.width;
+        s.height = o.height;
+        s.path = o.screenshot;
+        if (!render::Screenshot::Capture(a, s)) return 1;
+        std::printf("cardtable: scene %s after %llu frames written to %s\n", a.activeScene().c_str(),
+                    static_cast<unsigned long long>(a.time().frameCount), o.screenshot.c_str());
+        return 0;
+    }
+
+    a.LoadScene(scene);
+    if (o.headless) {
+        const int frames = o.frames < 0 ? 1 : o.frames;
+        for (int i = 0; i < frames && !a.quitRequested(); ++i) a.tick(1.0f / 60);
+        std::printf("cardtable: scene %s ran %llu frames\n", a.activeScene().c_str(),
+                    static_cast<unsigned long long>(a.time().frameCount));
+        return 0;
+    }
+
+    render::Window window(a, {.width = o.width, .height = o.height});
+    if (!window.ok()) {
+        std::fprintf(stderr, "cardtable: no window could be opened; try --headless or --screenshot FILE.png\n");
+        return 1;
+    }
+    if (window.invisible() && o.frames < 0) {
+        // Without a display SDL falls back to an off-screen window nobody could see or close.
+        std::fprintf(stderr, "cardtable: no display (video driver %s); use --screenshot FILE.png to look, or --frames N\n",
+                     window.driver().c_str());
+        return 1;
+    }
+    if (o.frames >= 0) {
+        for (int i = 0; i < o.frames && !window.closed() && !a.quitRequested(); ++i) window.Step(1.0f / 60);
+    } else {
+        window.Run();
+    }
     return 0;
 }
 

@@ -44,6 +44,16 @@ Window::~Window() {
     if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+std::string Window::driver() const {
+    const char* d = videoReady_ ? SDL_GetCurrentVideoDriver() : nullptr;
+    return d ? d : "";
+}
+
+bool Window::invisible() const {
+    const std::string d = driver();
+    return d.empty() || d == "offscreen" || d == "dummy";
+}
+
 void Window::SyncScreenSize() {
     if (!renderer_) return;
     int w = 0, h = 0;

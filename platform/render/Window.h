@@ -44,6 +44,10 @@ public:
     InputDispatcher& input() { return input_; }
     const SceneLayout* layout() const { return scene_ ? &scene_->layout() : nullptr; }
     SDL_Window* sdlWindow() const { return window_; }
+    // The SDL video driver in use ("x11", "wayland", ... or "offscreen" / "dummy" without a display).
+    std::string driver() const;
+    // No screen shows the window (an off-screen or dummy video driver).
+    bool invisible() const;
 
 private:
     engine::Vec2 ToScreen(float windowX, float windowY) const;

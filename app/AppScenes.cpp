@@ -1,0 +1,12 @@
+#include "app/AppScenes.h"
+
+#include "app/GameChooser.h"
+#include "platform/engine/App.h"
+
+namespace app {
+
+void RegisterScenes(engine::App& app) {
+    app.RegisterScene(GameChooser::SceneName, [](engine::App& a) { GameChooser::Build(a); });
+}
+
+}  // namespace app

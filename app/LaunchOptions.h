@@ -1,0 +1,24 @@
+#pragma once
+// The executable's command line:
+//   cardtable [--scene NAME] [--frames N] [--screenshot FILE.png] [--size WxH] [--headless]
+// With --screenshot the scene runs N frames off screen and its picture is written; --headless runs
+// frames without a window; otherwise a window opens and runs until it is closed (or N frames).
+#include <string>
+
+namespace app {
+
+struct LaunchOptions {
+    std::string scene;       // empty: the start scene
+    int frames = -1;         // -1: until the window closes (headless: 1 frame)
+    std::string screenshot;  // PNG to write
+    int width = 1280;
+    int height = 720;
+    bool headless = false;
+    bool help = false;
+    std::string error;       // set when the command line is not understood
+
+    static LaunchOptions Parse(int argc, char** argv);
+    static const char* Usage();
+};
+
+}  // namespace app

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include <SDL_image.h>
+
+#include "app/AppMain.h"
+#include "app/AppScenes.h"
+#include "app/GameChooser.h"
+#include "app/LaunchOptions.h"
+#include "platform/render/OffscreenCanvas.h"
+#include "platform/render/input/InputDispatcher.h"
+#include "platform/ui/UI.h"
+
+namespace {
+
+app::LaunchOptions Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "cardtable");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return app::LaunchOptions::Parse(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(LaunchOptionsTest, ReadsTheCommandLine) {
+    auto o = Parse({"--scene", "SinglePlayerHokm", "--frames", "30", "--screenshot", "out.png", "--size", "640x360"});
+    EXPECT_TRUE(o.error.empty()) << o.error;
+    EXPECT_EQ(o.scene, "SinglePlayerHokm");
+    EXPECT_EQ(o.frames, 30);
+    EXPECT_EQ(o.screenshot, "out.png");
+    EXPECT_EQ(o.width, 640);
+    EXPECT_EQ(o.height, 360);
+    EXPECT_FALSE(o.headless);
+    EXPECT_TRUE(Parse({"--headless"}).headless);
+    EXPECT_EQ(Parse({}).frames, -1);
+
+    for (const auto& bad : std::vector<std::vector<std::string>>{
+             {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--size", "640"}, {"--size", "0x10"},
+             {"--size", "99999x10"}, {"--bogus"}}) {
+        EXPECT_FALSE(Parse(bad).error.empty()) << bad[0];
+    }
+}
+
+TEST(RunAppTest, WritesAScreenshotOfTheStartScene) {
+    const auto file = std::filesystem::temp_directory_path() / "cardtable-app-start.png";
+    std::filesystem::remove(file);
+    std::string path = file.string();
+    std::vector<std::string> args = {"cardtable", "--screenshot", path, "--frames", "2", "--size", "640x360"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    ASSERT_EQ(app::RunApp(static_cast<int>(argv.size()), argv.data()), 0);
+    SDL_Surface* png = IMG_Load(path.c_str());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 640);
+    EXPECT_EQ(png->h, 360);
+    SDL_FreeSurface(png);
+
+    std::vector<std::string> bad = {"cardtable", "--scene", "Nowhere", "--headless"};
+    std::vector<char*> badv;
+    for (auto& a : bad) badv.push_back(a.data());
+    EXPECT_NE(app::RunApp(static_cast<int>(badv.size()), badv.data()), 0);
+}
+
+class GameChooserTest : public ::testing::Test {
+protected:
+    engine::App a{{.name = "start", .echoLog = false}};
+    engine::App::Scope scope{a};
+    render::OffscreenCanvas canvas{1280, 720};
+    render::InputDispatcher input;
+    void SetUp() override {
+        app::RegisterScenes(a);
+        a.LoadScene(app::GameChooser::SceneName);
+        a.tick(1.0f / 60);
+        canvas.Draw(a);
+    }
+    void Press(const char* button) {
+        auto* go = engine::GameObject::Find(button);
+        ASSERT_NE(go, nullptr);
+        input.Click(a, *canvas.layout(), canvas.layout()->RectOf(go).center());
+    }
+};
+
+TEST_F(GameChooserTest, AGameButtonOpensItsTable) {
+    EXPECT_EQ(a.buildScenes().front(), "StartScene");
+    EXPECT_EQ(a.time().targetFrameRate, 120);
+    bool built = false;
+    a.RegisterScene("SinglePlayerShelem", [&](engine::App&) { built = true; });
+    Press("ShelemButton");
+    a.tick(1.0f / 60);
+    EXPECT_TRUE(built);
+    EXPECT_EQ(a.activeScene(), "SinglePlayerShelem");
+}
+
+TEST_F(GameChooserTest, AMissingTableIsToldAndTheBackKeyQuits) {
+    Press("HokmButton");
+    a.tick(1.0f / 60);
+    EXPECT_EQ(a.activeScene(), "StartScene");
+    auto* notice = engine::GameObject::FindObjectOfType<ui::NotificationDialog>(true);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isOn());
+    EXPECT_FALSE(a.quitRequested());
+    render::Input::Of(a).BeginFrame();
+    input.KeyDown(a, render::Key::Escape);
+    a.tick(1.0f / 60);
+    EXPECT_TRUE(a.quitRequested());
+}
+
+}  // namespace
