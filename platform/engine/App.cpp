@@ -4,22 +4,14 @@
 #include <stdexcept>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Guard.h"
 
 namespace engine {
 
 namespace {
 thread_local App* g_current = nullptr;
 
-template <class F>
-void Guard(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Debug::LogException(e);
-    } catch (...) {
-        Debug::LogException("unknown exception");
-    }
-}
+using detail::Guard;
 
 std::string MakeDeviceId(Random& r) {
     static const char* hex = "0123456789abcdef";

@@ -2,20 +2,12 @@
 
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Guard.h"
 
 namespace engine {
 
 namespace {
-template <class F>
-void Guard(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Debug::LogException(e);
-    } catch (...) {
-        Debug::LogException("unknown exception");
-    }
-}
+using detail::Guard;
 }  // namespace
 
 Transform& Component::transform() const { return gameObject_->transform(); }

@@ -1,4 +1,5 @@
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Guard.h"
 
 #include <algorithm>
 
@@ -8,16 +9,7 @@
 namespace engine {
 
 namespace {
-template <class F>
-void Guard(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Debug::LogException(e);
-    } catch (...) {
-        Debug::LogException("unknown exception");
-    }
-}
+using detail::Guard;
 }  // namespace
 
 GameObject::GameObject(App& app, std::string n) : name(std::move(n)), app_(&app), transform_(this) {}
