@@ -24,6 +24,9 @@ class ProfilePanelOperations;
 namespace engine {
 class GameObject;
 }
+namespace net {
+struct RpcCall;
+}
 namespace ui {
 class Animator;
 class Button;
@@ -54,6 +57,10 @@ public:
     int PlayerToMute = 0;
 
     void Start() override;
+    // Registers / removes the receivers of "OnEmojiReceived" and "OnChatReceived"
+    // (MessageManagerCalls.cpp).
+    void Awake() override;
+    void OnDestroy() override;
 
     // ---- sending (bound to the chat panel's events) ----
     void OnSendEmojiClicked(std::uint8_t emoji);
@@ -77,6 +84,8 @@ public:
     // Text from another client as the chat shows it: valid UTF-8 without control characters, at
     // most MaxChatLength characters.
     static std::string SanitizeChatText(const std::string& text);
+    // The seat a table-chat call carries is the sender's own ("Position").
+    static bool IsSendersSeat(const net::RpcCall& call, int PlayerId);
 
 private:
     bool InRoomNow() const;
