@@ -115,25 +115,36 @@ int HokmDataManager::ChoosePlayer(const std::vector<float>& probabilities) {
 
 void HokmDataManager::DealCardsToPlayers() {
     const Cards pool = HokmData->GetPoolOfCards();
+    bool warned = false;
     for (std::uint8_t card : pool) {
+        std::vector<int> room;
+        for (int s = 0; s < 4; ++s)
+            if (const Cards* hand = HokmData->PlayerCards(s); hand && hand->size() < kFullHand) room.push_back(s);
+        if (room.empty()) {
+            engine::Debug::LogError("Every hand is full; card " + Card::GetDescription(card) + " stays out");
+            continue;
+        }
         const std::vector<float> weights = CalculateWeights(Card::GetSuit(card));
-        int seat = ChoosePlayer(weights);
-        const Cards* chosen = HokmData->PlayerCards(seat);
-        if (!chosen || chosen->size() >= kFullHand) {
-            // Rounding (or weights of 0) can fall on a full seat: the seat with room that has the
-            // best chance takes the card instead, the first after the drawn seat on a tie.
-            int best = -1;
-            for (int k = 1; k <= 4; ++k) {
-                const int s = (seat + k) % 4;
-                const Cards* hand = HokmData->PlayerCards(s);
-                if (!hand || hand->size() >= kFullHand) continue;
-                if (best < 0 || weights[static_cast<std::size_t>(s)] > weights[static_cast<std::size_t>(best)]) best = s;
+        int seat = -1;
+        if (std::all_of(weights.begin(), weights.end(), [](float w) { return w == 0; })) {
+            // Title-data weights of 0 leave no seat a chance: the card goes to a seat with room.
+            if (!warned) engine::Debug::LogWarning("Card Distribution gives no seat a chance; dealing at random");
+            warned = true;
+            seat = room[static_cast<std::size_t>(Rng().Range(0, static_cast<int>(room.size())))];
+        } else {
+            seat = ChoosePlayer(weights);
+            if (std::find(room.begin(), room.end(), seat) == room.end()) {
+                // Rounding can leave the running sum short of the draw and fall on a full seat:
+                // the seat with room that has the best chance takes the card, the first after the
+                // drawn seat on a tie.
+                int best = -1;
+                for (int k = 1; k <= 4; ++k) {
+                    const int s = (seat + k) % 4;
+                    if (std::find(room.begin(), room.end(), s) == room.end()) continue;
+                    if (best < 0 || weights[static_cast<std::size_t>(s)] > weights[static_cast<std::size_t>(best)]) best = s;
+                }
+                seat = best;
             }
-            if (best < 0) {
-                engine::Debug::LogError("Every hand is full; card " + Card::GetDescription(card) + " stays out");
-                continue;
-            }
-            seat = best;
         }
         HokmData->AddCardValueToPlayer(seat, card, false);
     }

@@ -185,16 +185,32 @@ TEST_F(HokmDataManagerTest, ChoosePlayerWalksTheRunningSum) {
 }
 
 TEST_F(HokmDataManagerTest, ADrawOnAFullSeatGoesToASeatWithRoom) {
-    // Seat 3 is full; the draw 1.0 on chances that fall short of 1 lands on it.
-    for (int seat = 0; seat < 3; ++seat) Hand(seat) = {C(Ranks::Two, static_cast<Suits>(seat))};
-    for (int r = 0; r < 13; ++r) Hand(3).push_back(C(static_cast<Ranks>(r), He));
-    dm->SetPoolOfCards({C(Ranks::Ace, Sp)});
-    dm->ProbabilityDistribution = {0, 0};  // nobody wants a card: chances all 0
+    // 0, 2 and 1 hearts held, seat 3 full: the chances add up to just under 1, so the draw 1.0
+    // reaches no running sum and falls on the last seat, which has no room.
+    Hand(0) = {C(Ranks::Two, Sp)};
+    Hand(1) = {C(Ranks::Two, He), C(Ranks::Three, He)};
+    Hand(2) = {C(Ranks::Four, He)};
+    for (int r = 0; r < 13; ++r) Hand(3).push_back(C(static_cast<Ranks>(r), Cl));
+    const std::vector<float> w = dm->CalculateWeights(He);
+    ASSERT_LT(w[0] + w[1] + w[2] + w[3], 1.0f);
+    app.random().Script({1.0});
+    EXPECT_EQ(dm->ChoosePlayer(w), 3);
+
+    dm->SetPoolOfCards({C(Ranks::Ace, He)});
     app.random().Script({1.0});
     dm->DealCardsToPlayers();
     EXPECT_EQ(Hand(3).size(), 13u);
-    EXPECT_EQ(Hand(0).size() + Hand(1).size() + Hand(2).size(), 4u);
-    EXPECT_EQ(Hand(0).back(), C(Ranks::Ace, Sp)) << "the first seat with room after the drawn one";
+    EXPECT_EQ(Hand(0).back(), C(Ranks::Ace, He)) << "the best chance with room, the first after the drawn seat";
+    EXPECT_EQ(log.Errors(), 0);
+}
+
+TEST_F(HokmDataManagerTest, WeightsOfZeroDealAtRandomWithOneWarning) {
+    dm->ProbabilityDistribution = {0, 0};
+    DealFive();
+    dm->DealCardsToPlayers();
+    for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(Hand(seat).size(), 13u);
+    EXPECT_EQ(log.Warnings("no seat a chance"), 1);
+    EXPECT_EQ(log.Errors(), 0) << "the draw itself is never asked";
 }
 
 // ---------------------------------------------------------------- "CardDistribution"
