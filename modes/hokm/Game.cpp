@@ -59,7 +59,7 @@ void Game::Start() {
     ZoomCamera();
 
     LocalPlayer()->IsLocal = true;
-    LocalPlayer()->IsBot = BotPlaysLocalSeat;
+    LocalPlayer()->IsBot = false;
     Var::Config() = std::make_shared<GameConfigurationNormal>();
 
     IsNares = SinglePlayerOptions::IsNares();

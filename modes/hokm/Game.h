@@ -16,9 +16,6 @@ namespace Hokm {
 
 class Game : public AbstractGame {
 public:
-    // Lets the bot play the local seat too (headless runs); read at the first frame.
-    bool BotPlaysLocalSeat = false;
-
     // ---- lifecycle ----
     // The table controller's creation step, then the Hokm card layout and mode states.
     void Awake() override;

@@ -10,6 +10,7 @@
 #include "core/constants/Keys.h"
 #include "core/constants/Log.h"
 #include "core/data/AbstractDataManager.h"
+#include "core/seats/CardPlayer.h"
 #include "core/services/PlayFabOperation.h"
 #include "modes/hokm/Game.h"
 #include "modes/hokm/SinglePlayerHokmScene.h"
@@ -88,12 +89,13 @@ Result PlayGame(const Options& options) {
     app.RegisterScene(kLeftScene, [](engine::App&) { engine::GameObject::Create("Left"); });
 
     Game* game = BuildSinglePlayerScene(app);
-    game->BotPlaysLocalSeat = true;
     if (game->Animator) game->Animator->Enabled = false;
     engine::Ref<Game> table(game);
 
     engine::Cluster cluster({&app});
     cluster.fastForward = true;
+    cluster.Step();  // the table's set-up; then the bot takes the local seat too
+    game->LocalPlayer()->IsBot = true;
     GameState last = GameState::Idle;
     while (app.time().time < options.maxGameSeconds) {
         cluster.Step();

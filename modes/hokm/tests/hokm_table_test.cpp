@@ -79,8 +79,13 @@ protected:
         AudioManger::CreateDefault();
         ui::AudioClips::ClearHistory();
         game = Hokm::BuildSinglePlayerScene(app);
-        game->BotPlaysLocalSeat = botsOnly;
         dm = static_cast<HokmDataManager*>(game->DataManager.get());
+        botsOnly_ = botsOnly;
+    }
+    // The first frame: the table's set-up; the bot takes the local seat when asked to.
+    void FirstFrame() {
+        Step();
+        if (botsOnly_) game->LocalPlayer()->IsBot = true;
     }
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) app.tick(kFrame);
@@ -112,6 +117,7 @@ protected:
     LogProbe log{app};
     Hokm::Game* game = nullptr;
     HokmDataManager* dm = nullptr;
+    bool botsOnly_ = false;
 };
 
 // ---------------------------------------------------------------- the hakem
@@ -240,6 +246,7 @@ TEST_F(HokmTableTest, LocalHakemChoosesATrumpItHolds) {
 TEST_F(HokmTableTest, BotsPlayAWholeGame) {
     app.random().Seed(21);
     Build(true);
+    FirstFrame();
     std::map<GameState, double> seen;
     GameState last = GameState::Idle;
     int hands = 0;
