@@ -1,12 +1,14 @@
 #include "app/AppScenes.h"
 
 #include "app/GameChooser.h"
+#include "modes/hokm/SinglePlayerHokmScene.h"
 #include "platform/engine/App.h"
 
 namespace app {
 
 void RegisterScenes(engine::App& app) {
     app.RegisterScene(GameChooser::SceneName, [](engine::App& a) { GameChooser::Build(a); });
+    Hokm::RegisterSinglePlayerScene(app);
 }
 
 }  // namespace app

@@ -68,7 +68,8 @@ protected:
     render::OffscreenCanvas canvas{1280, 720};
     render::InputDispatcher input;
     void SetUp() override {
-        app::RegisterScenes(a);
+        // The start screen alone, whatever tables this build has.
+        a.RegisterScene(app::GameChooser::SceneName, [](engine::App& x) { app::GameChooser::Build(x); });
         a.LoadScene(app::GameChooser::SceneName);
         a.tick(1.0f / 60);
         canvas.Draw(a);

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <SDL_image.h>
+
+#include "app/AppScenes.h"
+#include "platform/render/OffscreenCanvas.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/art/Raster.h"
+#include "platform/render/art/SpriteName.h"
+
+namespace {
+
+// Each single-player table renders off screen: a picture of the window's size with the felt, the
+// seats and the dealt cards on it.
+class TableSceneRenderTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TableSceneRenderTest, RendersWithItsCardsDealt) {
+    engine::App a{{.name = "table", .echoLog = false}};
+    engine::App::Scope scope(a);
+    app::RegisterScenes(a);
+    ASSERT_TRUE(a.HasScene(GetParam()));
+    const auto file = std::filesystem::temp_directory_path() / ("cardtable-" + GetParam() + ".png");
+    render::ScreenshotOptions o;
+    o.scene = GetParam();
+    o.frames = 600;  // ten seconds of play: the first deal has landed
+    o.width = 1280;
+    o.height = 720;
+    o.path = file.string();
+    ASSERT_TRUE(render::Screenshot::Capture(a, o));
+    EXPECT_EQ(a.log().ErrorCount(), 0u);
+
+    SDL_Surface* png = IMG_Load(o.path.c_str());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 1280);
+    EXPECT_EQ(png->h, 720);
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < png->h; y += 4)
+        for (int x = 0; x < png->w; x += 4) {
+            engine::Color c = render::Raster::PixelAt(png, x, y);
+            colours.insert((static_cast<std::uint32_t>(c.r * 255) << 16) | (static_cast<std::uint32_t>(c.g * 255) << 8) |
+                           static_cast<std::uint32_t>(c.b * 255));
+        }
+    EXPECT_GT(colours.size(), 100u);
+    SDL_FreeSurface(png);
+
+    // The same frame as laid out: card faces and backs are among the drawn sprites.
+    render::OffscreenCanvas canvas(1280, 720);
+    canvas.Draw(a);
+    int faces = 0, backs = 0;
+    for (const auto& item : canvas.layout()->items()) {
+        if (item.kind != render::DrawItem::Kind::Sprite) continue;
+        auto kind = render::SpriteName::Parse(item.sprite->sprite).kind;
+        faces += kind == render::SpriteName::Kind::CardFront;
+        backs += kind == render::SpriteName::Kind::CardBack;
+    }
+    EXPECT_GT(faces, 0);
+    EXPECT_GT(backs, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SinglePlayerTables, TableSceneRenderTest, ::testing::Values("SinglePlayerHokm"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
