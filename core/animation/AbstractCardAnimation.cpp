@@ -45,6 +45,8 @@ void AbstractCardAnimation::CallAnimationFunction(const AnimationFunc& func, Car
 engine::Routine AbstractCardAnimation::MoveCard() { return Run(weak_from_this().lock(), this); }
 
 void AbstractCardAnimation::Jump(Card* c) {
+    // A move takes the card over: an earlier, longer move must not carry it back afterwards.
+    ui::Tweener::Kill(c->gameObject());
     auto& t = c->transform();
     t.SetPosition({destination.x, destination.y, 0});
     t.SetRotation(rotation);
@@ -53,6 +55,7 @@ void AbstractCardAnimation::Jump(Card* c) {
 
 void AbstractCardAnimation::StartTweens(Card* c) {
     engine::GameObject* go = c->gameObject();
+    ui::Tweener::Kill(go);
     MoveCard(go, {destination.x, destination.y, 0}, AnimationTime);
     ui::Tweener::RotateLocal(go, rotation.EulerAngles(), AnimationTime).SetEase(Ease());
     if (ScaleDown) ScaleCard(go, ScaleDownVector, AnimationTime);

@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include "core/tests/card_table_rig.h"
+
+namespace {
+
+using rig::Near;
+using rig::XY;
+
+// A card moved again while an earlier, longer move still runs ends where the later move sends it
+// (a bot's card played while the hand is still being laid out stays on the play spot).
+TEST(CardMoveTakeover, TheLaterMoveOwnsTheCard) {
+    for (bool animated : {true, false}) {
+        rig::Table<> t;
+        t.Activate();
+        Card* card = t.animator->NewCard({0, 0}, engine::Quat::Identity(), 0);
+        t.animator->AddCardAnimation(card, {10, 0}, false, 2.0f, true, false, false, 0, "");
+        t.Step(3);  // the long move runs
+        t.animator->AddCardAnimation(card, {0, -5}, true, 0.35f, animated, true, false, 0, "");
+        t.Run(3);
+        EXPECT_TRUE(Near(XY(card), {0, -5})) << (animated ? "animated" : "instant") << " at " << XY(card).x << ", "
+                                              << XY(card).y;
+    }
+}
+
+}  // namespace
