@@ -62,7 +62,7 @@ engine::Transform* Anchor(engine::GameObject* parent, const std::string& name, e
 }
 
 // World layout of the table as the zoomed camera sees a landscape screen.
-constexpr std::array<engine::Vec2, 4> kHandCentre{{{0, -7.2f}, {13, 0.5f}, {0, 7.2f}, {-13, 0.5f}}};
+constexpr std::array<engine::Vec2, 4> kHandCentre{{{0, -7.2f}, {11.4f, 0.5f}, {0, 6.6f}, {-11.4f, 0.5f}}};
 constexpr std::array<engine::Vec2, 4> kPlay{{{0, -2.2f}, {3.2f, 0.3f}, {0, 2.8f}, {-3.2f, 0.3f}}};
 constexpr std::array<engine::Vec2, 4> kWin{{{0, -12}, {18, 0}, {0, 12}, {-18, 0}}};
 constexpr std::array<engine::Vec2, 4> kReveal{{{-5, -4.6f}, {4, -1.5f}, {-5, 4.6f}, {-14, -1.5f}}};
@@ -97,6 +97,14 @@ Game* BuildSinglePlayerScene(engine::App& app) {
     animGo->SetActive(false);
     auto* animator = animGo->AddComponent<HokmCardAnimator>();
     animator->BackGround = background;
+    // The card template: a card's shape, drawn on the cards' layer.
+    auto* cardTemplate = engine::GameObject::Create("CardPrefab", root);
+    cardTemplate->SetActive(false);
+    auto* cardRenderer = cardTemplate->AddComponent<ui::SpriteRenderer>();
+    cardRenderer->size = {1.6f, 2.24f};
+    cardRenderer->sortingLayerName = "Card";
+    cardTemplate->AddComponent<Card>()->spriteRenderer = cardRenderer;
+    animator->CardPrefab = cardTemplate;
     animator->StartPosition = Anchor(root, "DeckPosition", {0, 0});
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i);
@@ -169,7 +177,7 @@ Game* BuildSinglePlayerScene(engine::App& app) {
     animator->ScoreBoxRight = scoreBox("ScoreBoxRight", {1, 1}, {-250, -70}, {14, 8, 0}, 1);
     animator->ScoreLeftText = game->TotalScore[0].get();
     animator->ScoreRightText = game->TotalScore[1].get();
-    game->ConfigText = Label(Rect("ConfigText", canvas, {0.5f, 1}, {0, -24}, {400, 30}), "", 20, kInk);
+    game->ConfigText = Label(Rect("ConfigText", canvas, {0, 1}, {90, -140}, {220, 30}), "", 20, kInk);
 
     auto* waiting = Rect("WaitingForTheLeader", canvas, {0.5f, 0.5f}, {0, 90}, {520, 40});
     Label(waiting, "Waiting for the hakem to choose trump...", 24, kGold);
