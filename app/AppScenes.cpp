@@ -2,12 +2,14 @@
 
 #include "app/GameChooser.h"
 #include "modes/hokm/SinglePlayerHokmScene.h"
+#include "modes/shelem/scenes/SinglePlayerShelemScene.h"
 #include "platform/engine/App.h"
 
 namespace app {
 
 void RegisterScenes(engine::App& app) {
     app.RegisterScene(GameChooser::SceneName, [](engine::App& a) { GameChooser::Build(a); });
+    Shelem::RegisterSinglePlayerScene(app);
     Hokm::RegisterSinglePlayerScene(app);
 }
 

@@ -62,7 +62,7 @@ TEST_P(TableClickTest, APressOnAHandCardReachesTheTable) {
     EXPECT_EQ(clicked.back(), target);
 }
 
-INSTANTIATE_TEST_SUITE_P(SinglePlayerTables, TableClickTest, ::testing::Values("SinglePlayerHokm"),
+INSTANTIATE_TEST_SUITE_P(SinglePlayerTables, TableClickTest, ::testing::Values("SinglePlayerShelem", "SinglePlayerHokm"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

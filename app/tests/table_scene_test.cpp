@@ -61,7 +61,7 @@ TEST_P(TableSceneRenderTest, RendersWithItsCardsDealt) {
     EXPECT_GT(backs, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(SinglePlayerTables, TableSceneRenderTest, ::testing::Values("SinglePlayerHokm"),
+INSTANTIATE_TEST_SUITE_P(SinglePlayerTables, TableSceneRenderTest, ::testing::Values("SinglePlayerShelem", "SinglePlayerHokm"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
