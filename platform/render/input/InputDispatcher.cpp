@@ -1,10 +1,11 @@
 #include "platform/render/input/InputDispatcher.h"
 
 #include <cmath>
-#include <exception>
+#include <utility>
 #include <numbers>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Guard.h"
 #include "platform/engine/Log.h"
 #include "platform/render/input/Clickable.h"
 #include "platform/ui/widgets/Button.h"
@@ -20,13 +21,7 @@ namespace {
 
 template <class F>
 void Guarded(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        engine::Debug::LogException(e);
-    } catch (...) {
-        engine::Debug::LogException("input handler failed");
-    }
+    engine::detail::Guard(std::forward<F>(f));
 }
 
 template <class T>
