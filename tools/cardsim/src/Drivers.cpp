@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "tools/cardsim/src/GameDriver.h"
+#include "tools/cardsim/src/HokmDriver.h"
 #include "tools/cardsim/src/ShelemDriver.h"
 
 namespace cardsim {
@@ -12,6 +13,7 @@ namespace {
 const std::vector<std::pair<std::string, std::function<std::unique_ptr<GameDriver>()>>>& Table() {
     static const std::vector<std::pair<std::string, std::function<std::unique_ptr<GameDriver>()>>> table{
         {"shelem", MakeShelemDriver},
+        {"hokm", MakeHokmDriver},
     };
     return table;
 }
