@@ -81,30 +81,62 @@ void App::tick(float dt) {
     inTick_ = false;
 }
 
+namespace {
+
+// The components of the active part of the tree that have frame calls, in tree order.
+void CollectRunnable(GameObject& g, std::vector<Component*>& out) {
+    if (!g.activeSelf() || g.IsDestroying()) return;
+    for (auto& c : g.components())
+        if (App::TakesFrameCalls(*c)) out.push_back(c.get());
+    for (auto& ch : g.children()) CollectRunnable(*ch, out);
+}
+
+}  // namespace
+
 void App::RunUpdates(bool late) {
-    std::vector<Ref<Component>> list;
-    for (auto& r : roots_) {
-        std::function<void(GameObject&)> collect = [&](GameObject& g) {
-            if (!g.activeSelf() || g.IsDestroying()) return;
-            for (auto& c : g.components()) list.emplace_back(c.get());
-            for (auto& ch : g.children()) collect(*ch);
-        };
-        collect(*r);
-    }
-    for (auto& ref : list) {
-        Component* c = ref.get();
-        if (!c || !c->isActiveAndEnabled()) continue;
+    // Added components wait for the next frame; a pass inside a pass gets a list of its own.
+    std::vector<Component*> list;
+    list.swap(updateScratch_);
+    list.clear();
+    for (auto& r : roots_) CollectRunnable(*r, list);
+    const std::uint64_t epoch = activityEpoch_;
+    ++updatePasses_;
+
+    // Entries from index i on whose components were deleted by the last call are dropped.
+    auto dropDeleted = [&](std::size_t i) {
+        if (destroyedInPass_.empty()) return;
+        for (std::size_t j = i; j < list.size(); ++j)
+            if (list[j] && std::find(destroyedInPass_.begin(), destroyedInPass_.end(), list[j]) != destroyedInPass_.end())
+                list[j] = nullptr;
+        destroyedInPass_.clear();
+    };
+    // Until something changed activity, the objects of the collected components are still active.
+    auto runnable = [&](Component* c) {
+        if (!c) return false;
+        if (activityEpoch_ == epoch) return c->enabled() && !c->IsDestroying();
+        return c->isActiveAndEnabled();
+    };
+
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!runnable(c)) continue;
         if (!late) {
             if (!c->started_) {
                 c->started_ = true;
                 Guard([&] { c->Start(); });
-                if (!ref || !c->isActiveAndEnabled()) continue;
+                dropDeleted(i);
+                if (!runnable(list[i])) continue;
             }
             Guard([&] { c->Update(); });
         } else if (c->started_) {
             Guard([&] { c->LateUpdate(); });
         }
+        dropDeleted(i + 1);
     }
+
+    if (--updatePasses_ == 0) destroyedInPass_.clear();
+    list.clear();
+    if (list.capacity() > updateScratch_.capacity()) list.swap(updateScratch_);
 }
 
 bool App::WaitOver(const RoutineState& s) const {

@@ -114,6 +114,9 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     std::size_t objectCount() const;
 
+    // Whether the component is in the frame's update passes (see Component::framed_).
+    static bool TakesFrameCalls(const Component& c);
+
     // ---- routines (used by Component) ----
     RoutineHandle StartRoutine(Component* owner, Routine r);
     void StopRoutinesOf(Component* owner);
@@ -167,6 +170,14 @@ private:
     bool focused_ = true;
     bool quitRequested_ = false;
     bool inTick_ = false;
+
+    // The update passes run over a list collected at their start. Whatever could change which of
+    // its components may run bumps activityEpoch_, and a component deleted while a pass runs is
+    // reported in destroyedInPass_, so the list needs no per-entry references.
+    std::uint64_t activityEpoch_ = 0;
+    int updatePasses_ = 0;
+    std::vector<const Component*> destroyedInPass_;
+    std::vector<Component*> updateScratch_;
 
     std::map<std::type_index, std::size_t> staticIndex_;
     std::vector<std::shared_ptr<void>> statics_;

@@ -19,6 +19,7 @@ bool Component::isActiveAndEnabled() const {
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
+    if (gameObject_) ++gameObject_->app().activityEpoch_;
     enabled_ = on;
     if (!gameObject_ || !gameObject_->activeInHierarchy() || IsDestroying()) return;
     if (on) {
@@ -45,5 +46,7 @@ RoutineHandle Component::StartCoroutine(Routine r) {
 void Component::StopAllCoroutines() {
     if (gameObject_) gameObject_->app().StopRoutinesOf(this);
 }
+
+bool App::TakesFrameCalls(const Component& c) { return c.framed_; }
 
 }  // namespace engine

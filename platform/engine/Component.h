@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
@@ -16,7 +17,7 @@ class Transform;
 class Component : public Object {
 public:
     Component() = default;
-    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component(const Component& o) : Object(o), enabled_(o.enabled_), framed_(o.framed_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -53,7 +54,41 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    // Takes part in the frame's passes: its type declares Start, Update or LateUpdate, or its type
+    // was not known when it was attached. The others are left out of the passes (calling them would
+    // do nothing).
+    bool framed_ = true;
+
+    template <class T>
+    static constexpr bool DeclaresFrameCalls();
 };
+
+namespace detail {
+// Whether a frame call is declared below Component; a member that cannot be named here (declared
+// private) counts as declared.
+template <class T>
+constexpr bool DeclaresStart() {
+    if constexpr (requires { &T::Start; }) return !std::is_same_v<decltype(&T::Start), void (Component::*)()>;
+    else return true;
+}
+template <class T>
+constexpr bool DeclaresUpdate() {
+    if constexpr (requires { &T::Update; }) return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    else return true;
+}
+template <class T>
+constexpr bool DeclaresLateUpdate() {
+    if constexpr (requires { &T::LateUpdate; })
+        return !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    else return true;
+}
+}  // namespace detail
+
+template <class T>
+constexpr bool Component::DeclaresFrameCalls() {
+    return detail::DeclaresStart<T>() || detail::DeclaresUpdate<T>() || detail::DeclaresLateUpdate<T>();
+}
+
 
 // Gives a component a Clone() that copies it, for Instantiate.
 template <class Derived, class Base = Component>

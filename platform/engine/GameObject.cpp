@@ -47,6 +47,7 @@ GameObject* GameObject::root() {
 
 void GameObject::SetActive(bool on) {
     if (activeSelf_ == on) return;
+    ++app_->activityEpoch_;
     bool was = activeInHierarchy();
     activeSelf_ = on;
     bool now = activeInHierarchy();
@@ -112,11 +113,13 @@ void GameObject::MoveTo(GameObject* go, GameObject* newParent, int index) {
     auto& to = newParent ? newParent->children_ : app.roots_;
     index = std::clamp(index, 0, static_cast<int>(to.size()));
     go->parent_ = newParent;
+    ++app.activityEpoch_;
     to.insert(to.begin() + index, std::move(own));
 }
 
 void GameObject::Destroy(GameObject* go) {
     if (!go || go->destroying_) return;
+    ++go->app_->activityEpoch_;
     go->Walk([](GameObject& g) {
         g.destroying_ = true;
         for (auto& c : g.components_) c->destroying_ = true;
@@ -126,6 +129,7 @@ void GameObject::Destroy(GameObject* go) {
 
 void GameObject::Destroy(Component* c) {
     if (!c || c->destroying_ || !c->gameObject_) return;
+    ++c->gameObject_->app_->activityEpoch_;
     c->destroying_ = true;
     c->gameObject_->app_->componentDestroyQueue_.push_back(c);
 }
@@ -155,9 +159,13 @@ void GameObject::RunDestroy() {
 void GameObject::DestroyImmediate(GameObject* go) {
     if (!go) return;
     Ref<GameObject> keep(go);
+    ++go->app_->activityEpoch_;
     go->Walk([](GameObject& g) {
         g.destroying_ = true;
-        for (auto& c : g.components_) c->destroying_ = true;
+        for (auto& c : g.components_) {
+            c->destroying_ = true;
+            if (g.app_->updatePasses_ > 0) g.app_->destroyedInPass_.push_back(c.get());
+        }
     });
     go->RunDisable();
     if (!keep) return;

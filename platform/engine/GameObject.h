@@ -99,7 +99,9 @@ private:
 template <class T, class... A>
 T* GameObject::AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
-    return static_cast<T*>(AttachComponent(std::make_unique<T>(std::forward<A>(args)...)));
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    c->framed_ = Component::DeclaresFrameCalls<T>();
+    return static_cast<T*>(AttachComponent(std::move(c)));
 }
 
 template <class T>

@@ -1,0 +1,168 @@
+// What an Update may do to the components that come after it in the same frame's pass.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+
+using namespace engine;
+
+namespace {
+
+struct Probe : Component {
+    std::string tag;
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> onUpdate;
+    void Start() override { log->push_back(tag + ".Start"); }
+    void Update() override {
+        log->push_back(tag + ".Update");
+        if (onUpdate) onUpdate();
+    }
+    void LateUpdate() override { log->push_back(tag + ".Late"); }
+};
+
+class UpdatePass : public ::testing::Test {
+protected:
+    App app{{.echoLog = false}};
+    App::Scope scope{app};
+    std::vector<std::string> log;
+
+    Probe* Make(const std::string& tag, GameObject* parent = nullptr) {
+        auto* p = GameObject::Create(tag, parent)->AddComponent<Probe>();
+        p->tag = tag;
+        p->log = &log;
+        return p;
+    }
+    std::vector<std::string> Frame() {
+        log.clear();
+        app.tick(1.0f / 60);
+        return log;
+    }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(UpdatePass, ChangesByAnEarlierUpdateApplyToLaterComponentsAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Probe& first, Probe& second)> change;
+        Lines expected;
+    };
+    const std::vector<Case> cases{
+        {"destroyed at once", [](Probe&, Probe& b) { GameObject::DestroyImmediate(b.gameObject()); },
+         {"a.Update", "a.Late"}},
+        {"destroyed at the frame's end", [](Probe&, Probe& b) { GameObject::Destroy(b.gameObject()); },
+         {"a.Update", "a.Late"}},
+        {"deactivated", [](Probe&, Probe& b) { b.gameObject()->SetActive(false); }, {"a.Update", "a.Late"}},
+        {"parent deactivated", [](Probe&, Probe& b) { b.gameObject()->parent()->SetActive(false); },
+         {"a.Update", "a.Late"}},
+        {"disabled", [](Probe&, Probe& b) { b.SetEnabled(false); }, {"a.Update", "a.Late"}},
+        {"moved under an inactive object",
+         [](Probe&, Probe& b) {
+             auto* shelf = GameObject::Create("shelf");
+             shelf->SetActive(false);
+             b.transform().SetParent(&shelf->transform(), false);
+         },
+         {"a.Update", "a.Late"}},
+        {"left alone", [](Probe&, Probe&) {}, {"a.Update", "b.Update", "a.Late", "b.Late"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* a = Make("a");
+        auto* holder = GameObject::Create("holder");
+        auto* b = Make("b", holder);
+        Frame();  // both started
+        a->onUpdate = [&, a, b] { c.change(*a, *b); };
+        EXPECT_EQ(Frame(), c.expected);
+        GameObject::DestroyImmediate(a->gameObject());
+        if (GameObject* h = GameObject::Find("holder")) GameObject::DestroyImmediate(h);
+        if (GameObject* s = GameObject::Find("shelf")) GameObject::DestroyImmediate(s);
+        app.tick(1.0f / 60);
+    }
+}
+
+TEST_F(UpdatePass, AComponentEnabledByAnEarlierUpdateRunsTheSameFrame) {
+    auto* a = Make("a");
+    auto* b = Make("b");
+    Frame();
+    b->SetEnabled(false);
+    EXPECT_EQ(Frame(), (Lines{"a.Update", "a.Late"}));
+    a->onUpdate = [b] { b->SetEnabled(true); };
+    EXPECT_EQ(Frame(), (Lines{"a.Update", "b.Update", "a.Late", "b.Late"}));
+}
+
+TEST_F(UpdatePass, ComponentsAddedDuringThePassWaitForTheNextFrame) {
+    auto* a = Make("a");
+    Frame();
+    Probe* added = nullptr;
+    a->onUpdate = [&] {
+        if (!added) added = Make("late");
+    };
+    EXPECT_EQ(Frame(), (Lines{"a.Update", "a.Late"}));
+    EXPECT_EQ(Frame(), (Lines{"a.Update", "late.Start", "late.Update", "a.Late", "late.Late"}));
+}
+
+TEST_F(UpdatePass, AComponentThatDestroysItselfInStartGetsNoUpdate) {
+    auto* a = Make("a");
+    struct SelfDestruct : Component {
+        std::vector<std::string>* log = nullptr;
+        void Start() override {
+            log->push_back("s.Start");
+            GameObject::DestroyImmediate(gameObject());
+        }
+        void Update() override { log->push_back("s.Update"); }
+    };
+    auto* s = GameObject::Create("s")->AddComponent<SelfDestruct>();
+    s->log = &log;
+    (void)a;
+    EXPECT_EQ(Frame(), (Lines{"a.Start", "a.Update", "s.Start", "a.Late"}));
+    EXPECT_EQ(Frame(), (Lines{"a.Update", "a.Late"}));
+}
+
+}  // namespace
+
+namespace {
+
+struct Quiet : Component {
+    int awakes = 0, enables = 0;
+    void Awake() override { ++awakes; }
+    void OnEnable() override { ++enables; }
+};
+
+class PrivateUpdate : public Cloneable<PrivateUpdate> {
+public:
+    int updates = 0;
+
+private:
+    void Update() override { ++updates; }
+};
+
+struct Counter : Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+struct DerivedCounter : Counter {};
+
+TEST(FrameCalls, OnlyTypesWithFrameCallsJoinThePassesAndEveryOtherCallStillComes) {
+    App app{{.echoLog = false}};
+    App::Scope s(app);
+    auto* go = GameObject::Create("go");
+    auto* quiet = go->AddComponent<Quiet>();
+    auto* hidden = go->AddComponent<PrivateUpdate>();
+    auto* derived = go->AddComponent<DerivedCounter>();
+    app.tick(1.0f / 60);
+    app.tick(1.0f / 60);
+    EXPECT_EQ(quiet->awakes, 1);
+    EXPECT_EQ(quiet->enables, 1);
+    EXPECT_EQ(hidden->updates, 2) << "an override the engine cannot name still runs";
+    EXPECT_EQ(derived->updates, 2) << "an override inherited from a base still runs";
+
+    auto* copy = GameObject::Instantiate(go)->GetComponent<PrivateUpdate>();
+    const int before = copy->updates;
+    app.tick(1.0f / 60);
+    EXPECT_EQ(copy->updates, before + 1) << "a clone keeps its frame calls";
+}
+
+}  // namespace
