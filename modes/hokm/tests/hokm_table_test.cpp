@@ -252,6 +252,7 @@ TEST_F(HokmTableTest, BotsPlayAWholeGame) {
     int hands = 0;
     Cards hakemFive;
     int hakemAtChoice = -1;
+    double showDelay = 0;
     double finishedAt = -1;
     bool ok = RunUntil(
         [&] {
@@ -268,6 +269,10 @@ TEST_F(HokmTableTest, BotsPlayAWholeGame) {
                         EXPECT_NEAR(now - seen[GameState::RoundStarted], 3.0, 2 * kFrame) << "3 s after the scoring";
                     }
                 }
+                if ((st == GameState::RoundStarted || st == GameState::GameFinished) && last == GameState::RoundFinished) {
+                    EXPECT_NEAR(now - seen[GameState::RoundFinished], showDelay, 2 * kFrame)
+                        << "2 s and a sixth per card shown at the turn seat";
+                }
                 if (st == GameState::DealCards) {
                     hakemFive = *dm->PlayerCards(hakemAtChoice, true);
                     EXPECT_EQ(hakemFive.size(), 5u);
@@ -281,6 +286,8 @@ TEST_F(HokmTableTest, BotsPlayAWholeGame) {
                     std::size_t left = 0;
                     for (int seat = 0; seat < 4; ++seat) left += dm->PlayerCards(seat, true)->size();
                     EXPECT_EQ(left, static_cast<std::size_t>(52 - 4 * tricks)) << "the rest is never played";
+                    const std::size_t atTurn = dm->PlayerCards(dm->GetCurrentTurnPlayer(true), true)->size();
+                    showDelay = atTurn > 0 ? static_cast<double>(atTurn) / 6 + 2 : 1;
                 }
                 seen[st] = now;
                 last = st;
