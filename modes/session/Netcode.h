@@ -71,8 +71,9 @@ public:
     // ---- offered to the table and the timer ----
     bool IsPlayerConnected(int index) const override;
     bool IsPlayerDisconnected(int index) const override;
-    void NeedFreshData();
-    void CheckPlayersStatus();
+    void NeedFreshData() override;
+    void CheckPlayersStatus() override;
+    int SeatedMembers() const override { return NumberOfPlayers; }
     void UpdateSpectators();
     static bool IsSpyAccount(const std::string& name);
     void SimulateDisconnect();
