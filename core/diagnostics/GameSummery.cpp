@@ -183,5 +183,5 @@ void GameSummery::UpdateCardsHokm() {
     auto pool = ReadPool();
     if (!pool) return;
     if (pool->size() % 4 != 0) return InvalidCount(pool->size());
-    LayTricks(*pool, 0, 0);
+    LayTricks(*pool, 0, GameSummeryParser::HokmFirstLeader(info));
 }

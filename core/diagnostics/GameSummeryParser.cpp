@@ -87,6 +87,13 @@ std::optional<int> GameSummeryParser::FirstLeader(const Info& info, std::string&
     return leader;
 }
 
+int GameSummeryParser::HokmFirstLeader(const Info& info) {
+    auto it = info.find("CurrentLeader");
+    if (it == info.end()) return 0;
+    const std::string& v = it->second;
+    return v.size() == 1 && v[0] >= '0' && v[0] <= '3' ? v[0] - '0' : 0;
+}
+
 int GameSummeryParser::WidowSize(std::size_t n) {
     int widow = n % 4 == 0 ? 4 : (n + 2) % 4 == 0 ? 6 : 0;
     return n < std::size_t(widow) ? 0 : widow;

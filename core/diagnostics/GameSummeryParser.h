@@ -26,6 +26,9 @@ struct GameSummeryParser {
     // The last seat whose "player{i}Bid" is above 100, else 0; nothing (and why) when a bid key is
     // missing or no number.
     static std::optional<int> FirstLeader(const Info& info, std::string& error);
+    // The Hokm hand's first leader: the hakem, "CurrentLeader" of the dump, who leads the first
+    // trick at the table; seat 0 when the log has no such seat.
+    static int HokmFirstLeader(const Info& info);
     // Widow of a Shelem pool of n cards: 4 when n is a multiple of 4, 6 when n + 2 is; 0 when the
     // pool cannot be a hand (also when it holds fewer cards than its widow).
     static int WidowSize(std::size_t n);

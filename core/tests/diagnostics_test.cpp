@@ -376,6 +376,12 @@ TEST(GameSummeryParserTest, TrumpModePoolBidsAndWidow) {
     EXPECT_EQ(P::FirstLeader(missing, error), std::nullopt);
     EXPECT_NE(error.find("player3Bid"), std::string::npos);
 
+    // A Hokm hand opens with the hakem the dump names; anything that is not a seat leaves seat 0.
+    for (auto [value, leader] : std::vector<std::pair<const char*, int>>{
+             {"2", 2}, {"3", 3}, {"0", 0}, {"4", 0}, {"", 0}, {"-1", 0}, {"12", 0}, {"x", 0}})
+        EXPECT_EQ(P::HokmFirstLeader(P::Info{{"CurrentLeader", value}}), leader) << value;
+    EXPECT_EQ(P::HokmFirstLeader(P::Info{}), 0);
+
     for (auto [n, widow] : std::vector<std::pair<std::size_t, int>>{{52, 4}, {54, 6}, {53, 0}, {48, 4}, {6, 6}, {0, 0}, {2, 0}})
         EXPECT_EQ(P::WidowSize(n), widow) << n;
 }
