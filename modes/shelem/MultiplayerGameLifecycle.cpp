@@ -218,7 +218,8 @@ void MultiplayerGame::StartOrResume(bool rejoin, const std::string& savedRoom) {
             engine::Debug::LogError("The saved game cannot be restored; it is deleted");
             prefs.DeleteKey(Keys::GameData);
             LastSavedGame = SavedGame::Damaged;
-            OnQuit();
+            // Not OnQuit: it would save this table's empty record in the place just cleared.
+            LevelLoader::ReturnToLobby();
             return;
         }
     }

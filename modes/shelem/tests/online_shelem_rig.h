@@ -77,9 +77,17 @@ struct Member {
 };
 
 class OnlineShelem : public ::testing::Test {
-protected:
+public:
     static constexpr const char* kRoom = "Shelem-Room";
+    static net::Hashtable Options(int gameType = 0, int score = 0, int timeout = 2) {
+        return {{LobbyVar::GameType, std::uint8_t(gameType)}, {LobbyVar::TimeOut, std::uint8_t(timeout)},
+                {LobbyVar::Score, std::uint8_t(score)},       {LobbyVar::RoomLevel, std::uint8_t(0)},
+                {LobbyVar::FriendlyTable, false},             {LobbyVar::OpenTable, true},
+                {PhotonVar::PlayerID, std::string("ID0")},    {LobbyVar::ScoreType, std::uint8_t(1)},
+                {LobbyVar::ChatAllowed, true}};
+    }
 
+protected:
     net::Service service;
     engine::Cluster cluster;
     std::vector<std::unique_ptr<Member>> members;
@@ -124,7 +132,7 @@ protected:
     GameState ServerState(std::size_t i) {
         GameState s = GameState::Idle;
         Do(i, [&] {
-            if (auto* p = Shelem::MultiPlayerSceneParts::Find()) s = p->data->GetGameState(true);
+            if (auto* p = Shelem::MultiPlayerSceneParts::Find(); p && p->data->Data) s = p->data->GetGameState(true);
         });
         return s;
     }
@@ -172,14 +180,6 @@ protected:
         members.push_back(std::move(m));
         EXPECT_TRUE(RunUntil([&] { return C(i).State() == net::ClientState::ConnectedToMasterServer; }, 600));
         return *members.back();
-    }
-
-    static net::Hashtable Options(int gameType = 0, int score = 0, int timeout = 2) {
-        return {{LobbyVar::GameType, std::uint8_t(gameType)}, {LobbyVar::TimeOut, std::uint8_t(timeout)},
-                {LobbyVar::Score, std::uint8_t(score)},       {LobbyVar::RoomLevel, std::uint8_t(0)},
-                {LobbyVar::FriendlyTable, false},             {LobbyVar::OpenTable, true},
-                {PhotonVar::PlayerID, std::string("ID0")},    {LobbyVar::ScoreType, std::uint8_t(1)},
-                {LobbyVar::ChatAllowed, true}};
     }
 
     // Member 0 makes the room; the others join in order.
@@ -259,6 +259,64 @@ protected:
             EXPECT_EQ(matched, mine.size()) << "member " << i << " went through a record the others did not";
         }
         for (std::size_t k = 1; k < same.size(); ++k) EXPECT_EQ(ServerRecord(same[k]), ServerRecord(same[0]));
+    }
+
+    // Member i sends a call as its own code would.
+    void Send(std::size_t i, const std::string& name, std::vector<net::Value> args,
+              net::RpcTarget target = net::RpcTarget::AllViaServer) {
+        Do(i, [&] { C(i).Rpc(name, target, std::move(args)); });
+    }
+    // Four members who act only when their turn timers run out (40 s turns), at the first bid.
+    void FourWaitingPlayers() {
+        for (int s = 0; s < 4; ++s) AddMember(s, false);
+        EnterRoom(Options(0, 0, 0));
+        OpenTables();
+        ASSERT_TRUE(RunUntil([&] {
+            for (std::size_t i = 0; i < 4; ++i)
+                if (!Table(i) || Table(i)->gameState != GameState::TurnSelectingBid) return false;
+            return true;
+        }));
+    }
+    // The master's record turned into a contract of `bid` for `leader` (the others passed) with
+    // the widow in its hand, waiting for the discards; broadcast to all.
+    void CraftContract(int leader, int bid) {
+        Do(0, [&] {
+            auto* p = Shelem::MultiPlayerSceneParts::Find();
+            ShelemDataManager* d = p->data.get();
+            for (int s = 0; s < 4; ++s) {
+                d->SetCurrentTurnPlayer(s);
+                if (s == leader) d->PlaceBid(bid);
+                else d->PassPlayer();
+            }
+            d->SetCurrentTurnPlayer(leader);
+            d->AddWidowCardsValuesToPlayer(leader, 4);
+            d->SetGameState(GameState::WaitForLeader);
+            p->game->BroadCastModifiedData();
+        });
+    }
+    // Steps until every table shows this state with its snapshot done and nothing queued.
+    bool Settle(GameState state, int frames = 2000) {
+        return RunUntil([&] {
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                auto* p = Parts(i);
+                if (!p || p->game->gameState != state || !p->states->States.empty()) return false;
+            }
+            return true;
+        }, frames);
+    }
+    // The server record's hand of a seat on member i.
+    std::vector<std::uint8_t> Hand(std::size_t i, int seat) {
+        std::vector<std::uint8_t> out;
+        Do(i, [&] {
+            if (auto* h = Parts(i)->data->PlayerCards(seat, true)) out = *h;
+        });
+        return out;
+    }
+    // Every member's server record, which must be the same everywhere.
+    std::vector<std::uint8_t> CommonRecord() {
+        const auto r = ServerRecord(0);
+        for (std::size_t i = 1; i < members.size(); ++i) EXPECT_EQ(ServerRecord(i), r) << "member " << i;
+        return r;
     }
 
     // Errors logged by member i so far.
