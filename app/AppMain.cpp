@@ -1,6 +1,8 @@
 #include "app/AppMain.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/AppScenes.h"
 #include "app/LaunchOptions.h"
@@ -9,6 +11,20 @@
 #include "platform/render/Window.h"
 
 namespace app {
+
+namespace {
+// Where a player's stored preferences live between runs; empty when no home is known.
+std::string DataDir() {
+    namespace fs = std::filesystem;
+    fs::path base;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h) base = fs::path(h) / ".local" / "share";
+    else return {};
+    std::error_code ec;
+    fs::create_directories(base / "cardtable", ec);
+    return ec ? std::string() : (base / "cardtable").string();
+}
+}  // namespace
 
 int RunApp(int argc, char** argv) {
     const LaunchOptions o = LaunchOptions::Parse(argc, argv);
@@ -20,7 +36,11 @@ int RunApp(int argc, char** argv) {
         std::fprintf(stderr, "cardtable: %s\n%s", o.error.c_str(), LaunchOptions::Usage());
         return 2;
     }
-    engine::App a({.name = "cardtable"});
+    // Screenshots and headless runs start from nothing stored, so they look the same every time.
+    const std::string dir = (o.screenshot.empty() && !o.headless) ? DataDir() : std::string();
+    engine::App a({.name = "cardtable",
+                   .prefsPath = dir.empty() ? "" : dir + "/prefs.json",
+                   .securePath = dir.empty() ? "" : dir + "/secure.json"});
     engine::App::Scope scope(a);
     a.device().screenWidth = o.width;
     a.device().screenHeight = o.height;
@@ -30,6 +50,8 @@ int RunApp(int argc, char** argv) {
         std::fprintf(stderr, "cardtable: no scene named %s\n", scene.c_str());
         return 2;
     }
+
+    SelectGameFor(a, scene);
 
     if (!o.screenshot.empty()) {
         render::ScreenshotOptions s;

@@ -1,5 +1,7 @@
 #include "app/GameChooser.h"
 
+#include "app/AppScenes.h"
+
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -97,6 +99,7 @@ void GameChooser::Awake() {
 void GameChooser::Choose(const std::string& scene) {
     engine::App& app = gameObject()->app();
     if (app.HasScene(scene)) {
+        SelectGameFor(app, scene);
         app.LoadScene(scene);
         return;
     }
