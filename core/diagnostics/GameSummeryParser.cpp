@@ -78,7 +78,8 @@ std::optional<int> GameSummeryParser::FirstLeader(const Info& info, std::string&
             std::size_t used = 0;
             int bid = std::stoi(it->second, &used);
             if (used != it->second.size()) throw std::invalid_argument(key);
-            if (bid > 100) leader = i;
+            // 100 is the lowest contract of the plain deck; every pass is stored as 90 or less.
+            if (bid >= 100) leader = i;
         } catch (const std::exception&) {
             error = key + " \"" + it->second + "\" is not a number";
             return std::nullopt;

@@ -23,8 +23,8 @@ struct GameSummeryParser {
     static std::optional<GameMode> ModeOf(const std::string& value);
     // The blank-separated decimal card bytes of a pool; nothing (and why) for a bad token.
     static std::optional<std::vector<std::uint8_t>> ParsePool(const std::string& value, std::string& error);
-    // The last seat whose "player{i}Bid" is above 100, else 0; nothing (and why) when a bid key is
-    // missing or no number.
+    // The last seat whose "player{i}Bid" is a bid (100 or more: passes are 90 or less, no bid 95),
+    // else 0; nothing (and why) when a bid key is missing or no number.
     static std::optional<int> FirstLeader(const Info& info, std::string& error);
     // The Hokm hand's first leader: the hakem, "CurrentLeader" of the dump, who leads the first
     // trick at the table; seat 0 when the log has no such seat.

@@ -365,7 +365,7 @@ TEST(GameSummeryParserTest, TrumpModePoolBidsAndWidow) {
     };
     std::vector<Bids> bidCases = {
         {{"18", "18", "18", "18"}, 0},   {{"18", "18", "120", "24"}, 2}, {{"18", "105", "18", "110"}, 3},
-        {{"18", "100", "18", "18"}, 0},  {{"18", "18", "abc", "18"}, std::nullopt},
+        {{"18", "100", "18", "18"}, 1},  {{"18", "18", "abc", "18"}, std::nullopt}, {{"18", "18", "18", "95"}, 0},
     };
     for (auto& c : bidCases) {
         P::Info info;
@@ -514,11 +514,14 @@ TEST_F(GameSummeryTest, BadShelemLogsStopWhereTheyFail) {
     EXPECT_EQ(viewer->ErrorDialog->titleText, "");
 }
 
-TEST_F(GameSummeryTest, ContractAtExactlyHundredStartsAtSeatZero) {
+// 100 is the plain deck's lowest contract, and its holder leads the first trick like any other.
+TEST_F(GameSummeryTest, ContractAtExactlyHundredIsLedByItsHolder) {
     viewer->SummeryShelem->SetText(Log(Pool(4), {18, 18, 100, 18}, "Hearts", "Normal"));
     viewer->UpdateCardsShelem();
-    EXPECT_EQ(Sprite(viewer->Cards[0]), Face(C(Ranks::Two, Suits::Spades)));
-    EXPECT_EQ(viewer->Cards[0]->gameObject()->GetComponent<ui::SpriteRenderer>()->color, engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(Sprite(viewer->Cards[2]), Face(C(Ranks::Two, Suits::Spades)));
+    EXPECT_EQ(Sprite(viewer->Cards[0]), Face(C(Ranks::Three, Suits::Hearts)));
+    EXPECT_EQ(viewer->Cards[2]->gameObject()->GetComponent<ui::SpriteRenderer>()->color, engine::Color(1, 0, 0, 1));
+    EXPECT_NE(viewer->Cards[0]->gameObject()->GetComponent<ui::SpriteRenderer>()->color, engine::Color(1, 0, 0, 1));
 }
 
 TEST_F(GameSummeryTest, HokmLayoutAndModeMarkers) {
