@@ -154,6 +154,15 @@ void Game::SetCurrentGameConfig(int end_score, const std::string& game_type, Sco
     SetText(ConfigText, std::to_string(end_score) + " - " + game_type + " - " + scoreText);
 }
 
+void Game::SetOutcome(const std::string& text, engine::Color color) {
+    if (ScoreDescription) {
+        ScoreDescription->text = text;
+        ScoreDescription->color = color;
+    }
+    // The window writes its own description text into its description widget when it opens.
+    if (ScoreWindow) ScoreWindow->descriptionText = text;
+}
+
 void Game::OpenScoreWindow() {
     if (!ScoreWindow) return;
     ScoreWindow->UpdateUI();
@@ -670,28 +679,19 @@ void Game::OnGameFinished() {
 
     if (AmISpectator) {
         PlaySound("Defeat");
-        if (ScoreDescription) {
-            ScoreDescription->text = Translate(TranslateKey::ErrorGameEnd);
-            ScoreDescription->color = engine::Color::white();
-        }
+        SetOutcome(Translate(TranslateKey::ErrorGameEnd), engine::Color::white());
     } else {
         if (PlayFabOperation* gateway = PlayFabOperation::instance()) gateway->ReleaseRewards();
         const int mine = DataManager->GetTotalScore(GamePlayers[0]->PlayerId, false);
         const int theirs = DataManager->GetTotalScore(GamePlayers[1]->PlayerId, false);
         if (mine < theirs) {
             PlaySound("Defeat");
-            if (ScoreDescription) {
-                ScoreDescription->text = Translate(TranslateKey::GameLose);
-                ScoreDescription->color = engine::Color{1, 0, 0, 1};
-            }
+            SetOutcome(Translate(TranslateKey::GameLose), engine::Color{1, 0, 0, 1});
             EarnTrophy(DefeatGameTrophy);
         } else {
             SetShown(Celebration, true);
             PlaySound("Victory");
-            if (ScoreDescription) {
-                ScoreDescription->text = Translate(TranslateKey::GameWin);
-                ScoreDescription->color = engine::Color{0, 1, 0, 1};
-            }
+            SetOutcome(Translate(TranslateKey::GameWin), engine::Color{0, 1, 0, 1});
             EarnTrophy(VictoryGameTrophy);
         }
     }

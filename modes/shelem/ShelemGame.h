@@ -98,6 +98,8 @@ protected:
     int NumberOfDiscards() const;
     int MinBid() const;
     std::string DiscardInfoText() const;
+    // The score window's description at the game end.
+    void SetOutcome(const std::string& text, engine::Color color);
 };
 
 }  // namespace Shelem

@@ -95,10 +95,14 @@ void CollectRunnable(GameObject& g, std::vector<Component*>& out) {
 
 void App::RunUpdates(bool late) {
     // Added components wait for the next frame; a pass inside a pass gets a list of its own.
+    if (passListEpoch_ != activityEpoch_) {
+        passList_.clear();
+        for (auto& r : roots_) CollectRunnable(*r, passList_);
+        passListEpoch_ = activityEpoch_;
+    }
     std::vector<Component*> list;
     list.swap(updateScratch_);
-    list.clear();
-    for (auto& r : roots_) CollectRunnable(*r, list);
+    list.assign(passList_.begin(), passList_.end());
     const std::uint64_t epoch = activityEpoch_;
     ++updatePasses_;
 
@@ -234,6 +238,7 @@ void App::FlushDestroyed() {
             if (!ref) continue;
             StopRoutinesOf(c);
             c->EndLife();
+            ++activityEpoch_;
             auto& list = g->components_;
             list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
         }

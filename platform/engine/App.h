@@ -171,13 +171,17 @@ private:
     bool quitRequested_ = false;
     bool inTick_ = false;
 
-    // The update passes run over a list collected at their start. Whatever could change which of
-    // its components may run bumps activityEpoch_, and a component deleted while a pass runs is
+    // The update passes run over a list of the components with frame calls. Whatever could change
+    // which of them may run bumps activityEpoch_, and a component deleted while a pass runs is
     // reported in destroyedInPass_, so the list needs no per-entry references.
+    // The epoch also moves with every object made, component attached or removed and object
+    // moved, so the collected list is kept until the tree changes.
     std::uint64_t activityEpoch_ = 0;
     int updatePasses_ = 0;
     std::vector<const Component*> destroyedInPass_;
     std::vector<Component*> updateScratch_;
+    std::vector<Component*> passList_;
+    std::uint64_t passListEpoch_ = ~0ull;
 
     std::map<std::type_index, std::size_t> staticIndex_;
     std::vector<std::shared_ptr<void>> statics_;

@@ -24,6 +24,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
     App& app = parent ? parent->app() : App::Current();
     auto go = std::unique_ptr<GameObject>(new GameObject(app, std::move(name)));
     GameObject* raw = go.get();
+    ++app.activityEpoch_;
     if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(std::move(go));
@@ -83,6 +84,7 @@ void GameObject::ActivationChanged(bool nowActive) {
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    ++app_->activityEpoch_;
     components_.push_back(std::move(c));
     if (activeInHierarchy() && !destroying_) {
         raw->awoken_ = true;
@@ -186,6 +188,7 @@ void GameObject::DestroyImmediate(GameObject* go) {
         from.erase(it);
         own.reset();
     }
+    ++app.activityEpoch_;
 }
 
 void GameObject::DontDestroyOnLoad(GameObject* go) {
