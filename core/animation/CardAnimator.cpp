@@ -73,6 +73,22 @@ void CardAnimator::Start() {
 
 void CardAnimator::Update() { QueueStep(); }
 
+void CardAnimator::OnEnable() {
+    engine::App& app = gameObject()->app();
+    if (wakeId_) app.RemoveWakeSource(wakeId_);
+    wakeId_ = app.AddWakeSource([this, &app]() -> std::optional<double> {
+        // A running move wakes the app through its own routine.
+        const bool running = CurrentCardAnimation && !CurrentCardAnimation->finished && currentRoutine_.Running();
+        if (running || (CardAnimations.empty() && !InvokeState)) return std::nullopt;
+        return app.time().unscaledTime;
+    });
+}
+
+void CardAnimator::OnDisable() {
+    if (wakeId_) gameObject()->app().RemoveWakeSource(wakeId_);
+    wakeId_ = 0;
+}
+
 // ---------------------------------------------------------------- queue
 
 void CardAnimator::Enqueue(std::shared_ptr<AbstractCardAnimation> move, bool invoke_state) {

@@ -82,6 +82,10 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    // While moves wait in the queue (or the all-finished event is due) the animator needs every
+    // frame, so a fast-forwarding clock does not jump past them.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // ---- queueing moves ----
     void AddCardAnimation(Card* card, engine::Vec2 position, bool invoke_state, float speed, bool smooth,
@@ -197,4 +201,5 @@ protected:
 
 private:
     engine::RoutineHandle currentRoutine_;
+    std::uint64_t wakeId_ = 0;
 };
