@@ -163,7 +163,6 @@ protected:
 
     bool recordsReady_ = false;
     std::uint64_t wakeId_ = 0;
-    bool started_ = false;
     std::string gameTypeText_;
 };
 

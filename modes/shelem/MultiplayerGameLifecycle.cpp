@@ -137,7 +137,6 @@ void MultiplayerGame::EnsureRecords() {
 }
 
 void MultiplayerGame::Start() {
-    started_ = true;
     if (LevelLoader* loader = LevelLoader::main()) loader->UnLoadMultiPlayer();
     engine::App::Current().time().keepAwake = true;
     net::Client& client = net::Client::Get();

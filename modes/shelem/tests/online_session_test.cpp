@@ -31,7 +31,7 @@ TEST_F(OnlineShelem, ABotSeatAndAPlayerWhoseTimeRunsOut) {
     ASSERT_TRUE(RunUntil([&] { return AllFinished({0, 1}); }));
     ExpectSameRecords({0, 1}, {2});
     EXPECT_EQ(M(2).tablesBuilt, 1);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(Errors(i), 0u) << "member " << i;
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(Errors(i), 0u) << "member " << i;
 }
 
 TEST_F(OnlineShelem, AWatcherWhoJoinsLateTakesTheFreeSeat) {

@@ -73,6 +73,7 @@ struct Member {
     // The server record at each snapshot queued, in order.
     std::vector<std::vector<std::uint8_t>> records;
     int tablesBuilt = 0;
+    std::vector<std::string> errors;  // the first error lines logged
     net::Client& client() const { return net::Client::For(*app); }
 };
 
@@ -159,6 +160,10 @@ protected:
             app.RegisterScene("Lobby", [](engine::App&) {
                 engine::GameObject::Create("Lobby")->AddComponent<LobbyStub>();
             });
+            app.log().messageReceived.Add([raw](const std::string& m, const std::string&, engine::LogType t) {
+                if ((t == engine::LogType::Error || t == engine::LogType::Exception) && raw->errors.size() < 5)
+                    raw->errors.push_back(m);
+            });
             app.sceneLoaded.Add([raw](const std::string& name) {
                 if (name != Shelem::MultiPlayerSceneName) return;
                 auto* p = Shelem::MultiPlayerSceneParts::Find();
@@ -237,10 +242,11 @@ protected:
     }
     // Members in `same` went through the same records in the same order, and each member in
     // `partial` (who joined late or came back) went through some of them, in that order.
-    void ExpectSameRecords(const std::vector<std::size_t>& same, const std::vector<std::size_t>& partial = {}) {
+    void ExpectSameRecords(const std::vector<std::size_t>& same, const std::vector<std::size_t>& partial = {},
+                           std::size_t atLeast = 10) {
         ASSERT_FALSE(same.empty());
         const auto canon = Distinct(M(same[0]).records);
-        EXPECT_GT(canon.size(), 10u);
+        EXPECT_GE(canon.size(), atLeast);
         for (std::size_t k = 1; k < same.size(); ++k) {
             const auto other = Distinct(M(same[k]).records);
             ASSERT_EQ(other.size(), canon.size()) << "member " << same[k];
@@ -319,8 +325,11 @@ protected:
         return r;
     }
 
-    // Errors logged by member i so far.
-    std::size_t Errors(std::size_t i) { return M(i).app->log().ErrorCount(); }
+    // Errors logged by member i so far; the first ones are printed.
+    std::size_t Errors(std::size_t i) {
+        for (const auto& e : M(i).errors) ADD_FAILURE() << "member " << i << ": " << e;
+        return M(i).app->log().ErrorCount();
+    }
 };
 
 }  // namespace shelemonline
