@@ -848,6 +848,17 @@ void MultiplayerGame::OnRoundFinished() {
     const bool mineHeld = MyTeamHoldsContract();
     const int earned = mineHeld ? MyRoundScore : TheirRoundScore;
     const int lost = mineHeld ? TheirRoundScore : MyRoundScore;
+    if (Leader && !RoundScored.Empty()) {
+        RoundResult result;
+        result.leaderSeat = Leader->PlayerId;
+        result.bid = DataManager->GetHighestBid(false);
+        result.contractPoints = mineHeld ? mine : theirs;
+        result.otherPoints = mineHeld ? theirs : mine;
+        result.contractScore = earned;
+        result.otherScore = lost;
+        result.made = earned > 0;
+        RoundScored.Raise(result);
+    }
     FirstRound = false;
     OpenScoreWindow();
     const bool over = GameFinished(MyRoundScore, TheirRoundScore);

@@ -27,9 +27,11 @@ bool ParseSeconds(std::string_view text, double& out) {
 const char* Options::Usage() {
     return "usage: cardsim --game shelem|hokm [--games N] [--seed S] [--type normal|joker|nares]\n"
            "               [--score classic|modern] [--end-score 0..3] [--first-game K]\n"
-           "               [--max-game-seconds T] [--verbose]\n"
+           "               [--max-game-seconds T] [--verbose] [--online]\n"
            "Plays N whole games through the table scene with every seat played by the bots and\n"
-           "prints one JSON line. Exits non-zero when a game does not finish or an error is logged.\n";
+           "prints one JSON line. Exits non-zero when a game does not finish or an error is logged.\n"
+           "--online plays at the online table: four apps, one of them the room's master, over the\n"
+           "in-process networking service; the four server records must match at every snapshot.\n";
 }
 
 bool Options::Parse(int argc, const char* const* argv, Options& out, std::string& error) {
@@ -42,6 +44,10 @@ bool Options::Parse(int argc, const char* const* argv, Options& out, std::string
         }
         if (arg == "--verbose") {
             out.verbose = true;
+            continue;
+        }
+        if (arg == "--online") {
+            out.online = true;
             continue;
         }
         if (i + 1 >= argc) {

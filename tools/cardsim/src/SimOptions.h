@@ -2,6 +2,7 @@
 // The simulator's command line:
 //   cardsim --game shelem|hokm [--games N] [--seed S] [--type normal|joker|nares]
 //           [--score classic|modern] [--end-score 0..3] [--first-game K] [--max-game-seconds T] [--verbose]
+//           [--online]
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,7 @@ struct Options {
     int firstGame = 0;             // number of the first game: game k's draws follow from (seed, k)
     double maxGameSeconds = 24 * 3600.0;  // table time after which a game counts as stalled
     bool verbose = false;  // every log line goes to stderr
+    bool online = false;   // four apps at the online table over the in-process networking service
     bool help = false;
 
     // False with a message in error when the command line is not understood.

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/util/Utils.h"
+#include "tools/cardsim/src/OnlineSimulator.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Cluster.h"
 #include "platform/engine/Log.h"
@@ -41,11 +42,17 @@ nlohmann::ordered_json RunSummary::ToJson() const {
     j["frames"] = frames;
     j["wall_seconds"] = wallSeconds;
     j["games_per_second"] = wallSeconds > 0 ? static_cast<double>(games.size()) / wallSeconds : 0.0;
+    if (options.online) {
+        j["online"] = true;
+        j["mismatches"] = mismatches;
+        j["snapshots"] = snapshots;
+    }
     if (!error.empty()) j["error"] = error;
     return j;
 }
 
 RunSummary Run(const Options& options) {
+    if (options.online) return RunOnline(options);
     RunSummary summary;
     summary.options = options;
     auto driver = MakeDriver(options.game);

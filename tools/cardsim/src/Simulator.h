@@ -26,6 +26,10 @@ struct RunSummary {
     std::uint64_t errors = 0;
     std::uint64_t frames = 0;
     std::vector<std::string> firstErrors;  // the first few error lines, for the report
+    // --online: snapshots compared, and games where the members' server records differed
+    // (each also counts as an error).
+    std::uint64_t snapshots = 0;
+    int mismatches = 0;
     double wallSeconds = 0;
     std::string error;  // the run could not start (unknown game, bad options)
 
