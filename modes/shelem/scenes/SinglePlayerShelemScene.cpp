@@ -41,8 +41,12 @@ struct Place {
     Vec2 anchor;
     Vec2 pos;
 };
-constexpr std::array<Place, 4> kIcons{Place{{0, 0}, {90, 160}}, Place{{1, 0.5f}, {-70, 190}},
-                                      Place{{0.5f, 1}, {-250, -70}}, Place{{0, 0.5f}, {70, 190}}};
+constexpr std::array<Place, 4> kIcons{Place{{0, 0}, {90, 160}}, Place{{1, 0.5f}, {-70, 180}},
+                                      Place{{0.5f, 1}, {-250, -70}}, Place{{0, 0.5f}, {70, 180}}};
+// Where a seat's bid label sits from its icon: above it, or beside the top seat's.
+constexpr std::array<Vec2, 4> kBidLabels{Vec2{0, 66}, Vec2{0, 66}, Vec2{130, 0}, Vec2{0, 66}};
+// And its round score, beside the icon (under the top one).
+constexpr std::array<Vec2, 4> kScores{Vec2{90, 0}, Vec2{-100, 0}, Vec2{0, -100}, Vec2{90, 0}};
 constexpr float kIconSize = 84;
 
 GameObject* Rect(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
@@ -246,15 +250,15 @@ void BuildSinglePlayerScene(engine::App&) {
         shade->color = Color(0, 0, 0, 0);
         animator->ProfileShadow[i] = shade;
         game->PlayerNames[i] = Label(canvas, "PlayerName" + n, p.anchor, {p.pos.x, p.pos.y - 62}, {160, 30}, "", 20);
-        auto* shadowImg = Rect("BidShadow" + n, canvas, p.anchor, {p.pos.x, p.pos.y + 66}, {120, 36})
-                              ->AddComponent<ui::Image>("BidShadow");
+        const Vec2 at{p.pos.x + kBidLabels[i].x, p.pos.y + kBidLabels[i].y};
+        auto* shadowImg = Rect("BidShadow" + n, canvas, p.anchor, at, {120, 36})->AddComponent<ui::Image>("BidShadow");
         shadowImg->color = Color(0, 0, 0, 0);
         bidding->BidShadow[i] = shadowImg;
-        bidding->BidText[i] = Label(canvas, "BidText" + n, p.anchor, {p.pos.x, p.pos.y + 66}, {120, 36}, "", 22);
-        auto* score = Label(canvas, "PlayerScore" + n, p.anchor, {p.pos.x + 90, p.pos.y}, {90, 30}, "", 22);
-        game->PlayerScores[i] = score;
+        bidding->BidText[i] = Label(canvas, "BidText" + n, p.anchor, at, {120, 36}, "", 22);
+        const Vec2 scoreAt{p.pos.x + kScores[i].x, p.pos.y + kScores[i].y};
+        game->PlayerScores[i] = Label(canvas, "PlayerScore" + n, p.anchor, scoreAt, {90, 30}, "", 22);
         game->ScoreEffectValue[i] =
-            Label(canvas, "ScoreEffectValue" + n, p.anchor, {p.pos.x + 90, p.pos.y - 30}, {90, 30}, "", 18);
+            Label(canvas, "ScoreEffectValue" + n, p.anchor, {scoreAt.x, scoreAt.y - 30}, {90, 30}, "", 18);
     }
 
     // Totals, captions and the table's description.
@@ -262,11 +266,11 @@ void BuildSinglePlayerScene(engine::App&) {
     game->TotalScore[0] = Label(canvas, "TotalScore0", {0, 1}, {80, -62}, {140, 30}, "0", 26);
     game->TeamText[1] = Label(canvas, "TeamText1", {0, 1}, {230, -30}, {140, 30}, "", 22);
     game->TotalScore[1] = Label(canvas, "TotalScore1", {0, 1}, {230, -62}, {140, 30}, "0", 26);
-    game->HighestBid = Label(canvas, "HighestBid", {1, 1}, {-120, -30}, {220, 30}, "", 24, Color(1, 0.85f, 0.3f, 1));
+    game->HighestBid = Label(canvas, "HighestBid", {1, 1}, {-190, -30}, {220, 30}, "", 24, Color(1, 0.85f, 0.3f, 1));
     game->ConfigText = Label(canvas, "ConfigText", {1, 0}, {-200, 20}, {380, 26}, "", 16);
     const std::array<const char*, 7> signs{"\u2660", "\u2666", "\u2663", "\u2665", "Naras", "Ace Naras", "Saras"};
     for (std::size_t i = 0; i < signs.size(); ++i) {
-        ui::Text* sign = Label(canvas, "TrumpSign" + std::to_string(i), {1, 1}, {-120, -70}, {180, 40}, signs[i], 34,
+        ui::Text* sign = Label(canvas, "TrumpSign" + std::to_string(i), {1, 1}, {-190, -72}, {180, 40}, signs[i], 34,
                                i == 1 || i == 3 ? Color(0.9f, 0.2f, 0.2f, 1) : Color::white());
         sign->gameObject()->SetActive(false);
         game->TrumpSigns[i] = sign->gameObject();
@@ -275,12 +279,14 @@ void BuildSinglePlayerScene(engine::App&) {
     waiting->gameObject()->SetActive(false);
     game->WaitingForTheLeader = waiting->gameObject();
 
-    // Discards.
-    game->DiscardInfo = Label(canvas, "DiscardInfo", {0.5f, 0}, {0, 250}, {600, 32}, "", 22);
+    // Discards: the instruction goes with the button.
     ui::Button* discard = Button(canvas, "DiscardButton", {0.5f, 0}, {0, 205}, {200, 52}, "OK",
                                  [g = engine::Ref<Game>(game)] {
                                      if (g) g->OnDiscardClicked();
                                  });
+    game->DiscardInfo = Label(discard->gameObject(), "DiscardInfo", {0.5f, 1}, {0, 24}, {600, 32}, "", 22);
+    discard->label = Label(discard->gameObject(), "Label", {0.5f, 0.5f}, {0, 0}, {190, 48}, "OK", 22,
+                           Color(0.1f, 0.1f, 0.1f, 1));
     discard->gameObject()->SetActive(false);
     game->DiscardButton = discard->gameObject();
     parts->discardButton = discard;
@@ -347,7 +353,7 @@ void BuildSinglePlayerScene(engine::App&) {
     });
     settings->SetActive(false);
     game->SettingCanvas = settings;
-    game->SettingButton = Button(canvas, "SettingButton", {1, 1}, {-40, -110}, {60, 44}, "\u2630", [settingsRef] {
+    game->SettingButton = Button(canvas, "SettingButton", {1, 1}, {-40, -30}, {60, 44}, "\u2630", [settingsRef] {
                               if (settingsRef) settingsRef->SetActive(true);
                           })->gameObject();
     parts->lastTrickButton = Button(canvas, "LastTrickButton", {1, 0}, {-90, 70}, {150, 48}, "Last trick", [g] {
