@@ -4,7 +4,11 @@
 #include "modes/shelem/tests/online_shelem_rig.h"
 
 #include "core/cards/Card.h"
+#include "core/presentation/TranslateKey.h"
+#include "core/util/Utils.h"
 #include "core/widgets/SummeryEntry.h"
+#include "modes/shelem/ShelemData.h"
+#include "platform/ui/kit/NotificationDialog.h"
 
 namespace shelemonline {
 namespace {
@@ -221,6 +225,103 @@ TEST_F(OnlineShelemCalls, TheSeatsTimeAllowanceFollowsTheResetFlag) {
     cluster.Step(20);
     for (std::size_t i = 0; i < 4; ++i)
         Do(i, [&] { EXPECT_FLOAT_EQ(Parts(i)->timer->AfkReduction[kLeader], 0.4f) << "member " << i; });
+}
+
+}  // namespace
+}  // namespace shelemonline
+
+namespace shelemonline {
+namespace {
+
+class OnlineShelemBidding : public OnlineShelem {
+protected:
+    void SetUp() override {
+        FourWaitingPlayers();
+        cluster.fastForward = false;
+    }
+    int Dealer(std::size_t i) {
+        int d = -1;
+        Do(i, [&] { d = Parts(i)->data->GetCurrentDealer(true); });
+        return d;
+    }
+    int Turn(std::size_t i) {
+        int t = -1;
+        Do(i, [&] { t = Parts(i)->data->GetCurrentTurnPlayer(true); });
+        return t;
+    }
+    std::vector<GameState> StatesSince(std::size_t i, std::size_t from) {
+        std::vector<GameState> out;
+        for (std::size_t k = from; k < M(i).records.size(); ++k) {
+            Shelem::ProtectedData d;
+            if (d.Deserialize(M(i).records[k])) out.push_back(d.GetGameState());
+        }
+        return out;
+    }
+    void Bid(std::size_t member, int value) {
+        Send(member, "OnBidReceived", {B(value), B(static_cast<int>(member)), net::Value(true)});
+        cluster.Step(5);
+    }
+};
+
+TEST_F(OnlineShelemBidding, TheFirstBidderMovesOneSeatPerDealRedealsIncluded) {
+    // The first deal: seat 0 dealt, seat 1 bids first.
+    EXPECT_EQ(Dealer(0), 1);
+    EXPECT_EQ(Turn(0), 1);
+    Bid(1, 90);
+    Bid(2, 90);
+    const std::size_t from = M(2).records.size();
+    Bid(3, 90);
+    // Three passes without a bid: the round is dealt again, the dealer one seat on.
+    EXPECT_EQ(StatesSince(2, from).front(), GameState::TurnPlacingBid);
+    EXPECT_EQ(StatesSince(2, from).at(1), GameState::RoundStarted);
+    ASSERT_TRUE(Settle(GameState::TurnSelectingBid, 3000));
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Dealer(i), 2) << "member " << i;
+        EXPECT_EQ(Turn(i), 2) << "member " << i;
+        EXPECT_TRUE(Parts(i)->messageDialog->isOn()) << "member " << i;
+        Do(i, [&] {
+            EXPECT_EQ(Parts(i)->messageDialog->descriptionText, Table(i)->Translate(TranslateKey::ThreePasses));
+        });
+    }
+    CommonRecord();
+}
+
+TEST_F(OnlineShelemBidding, ASuperShelemBidMakesTheOthersPassAndTakesTheWidow) {
+    const std::size_t from = M(3).records.size();
+    Bid(1, 170);
+    EXPECT_EQ(StatesSince(3, from), (std::vector<GameState>{GameState::TurnPlacingBid, GameState::AddWidowCards}));
+    ASSERT_TRUE(Settle(GameState::WaitForLeader, 3000));
+    for (std::size_t i = 0; i < 4; ++i) {
+        Do(i, [&] {
+            auto* d = Parts(i)->data.get();
+            EXPECT_EQ(d->GetCurrentLeader(true), 1) << "member " << i;
+            EXPECT_EQ(d->GetNumberOfPasses(true), 3) << "member " << i;
+        });
+        EXPECT_EQ(Hand(i, 1).size(), 16u) << "member " << i;
+    }
+    CommonRecord();
+}
+
+TEST_F(OnlineShelemBidding, ABidOutsideTheTableCountsAsAPassEverywhere) {
+    Bid(1, 123);  // not a step of 5
+    for (std::size_t i = 0; i < 4; ++i)
+        Do(i, [&] { EXPECT_TRUE(Utils::IsItPassBid(Parts(i)->data->GetBid(1, true))) << "member " << i; });
+    EXPECT_EQ(Turn(0), 2);
+    CommonRecord();
+}
+
+TEST_F(OnlineShelemBidding, OnlyTheMasterMayKickAndOnlyTheOneNamed) {
+    Send(2, "KickPlayerRPC", {net::Value(std::string("ID1"))}, net::RpcTarget::All);
+    cluster.Step(5);
+    EXPECT_FALSE(Parts(1)->errorDialog->isOn());
+    Do(1, [&] { M(1).app->prefs().SetString(Keys::Leaver, "1"); });
+    Send(0, "KickPlayerRPC", {net::Value(std::string("ID1"))}, net::RpcTarget::All);
+    cluster.Step(5);
+    EXPECT_TRUE(Parts(1)->errorDialog->isOn());
+    EXPECT_FALSE(Parts(2)->errorDialog->isOn());
+    Do(1, [&] { EXPECT_FALSE(M(1).app->prefs().HasKey(Keys::Leaver)); });
+    cluster.RunFor(2.5);
+    EXPECT_EQ(M(1).app->activeScene(), "Lobby");
 }
 
 }  // namespace
