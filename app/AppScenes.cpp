@@ -10,6 +10,8 @@ namespace app {
 
 void RegisterScenes(engine::App& app) {
     app.RegisterScene(GameChooser::SceneName, [](engine::App& a) { GameChooser::Build(a); });
+    // Until this build has a lobby, a table that leaves for the lobby comes back to the game choice.
+    app.RegisterScene("Lobby", [](engine::App& a) { GameChooser::Build(a); });
     Shelem::RegisterSinglePlayerScene(app);
     Hokm::RegisterSinglePlayerScene(app);
 }
