@@ -270,7 +270,11 @@ void MultiplayerGame::GameFlow() {
         net::Client::Get().Disconnect();
     if (gameState == GameState::TurnSelectingCard) SyncCards(false);
     CheckFinishPremature();
+    const GameState replayed = gameState;
     Game::GameFlow();
+    // The highest bid shown is the newest one, from the server record.
+    if (static_cast<int>(replayed) > static_cast<int>(GameState::TurnPlacingBid) && bidding && HighestBid)
+        HighestBid->text = bidding->Bid2Text(DataManager->GetHighestBid(true));
 }
 
 // ---------------------------------------------------------------- round start
