@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -59,6 +60,32 @@ TEST_P(TableSceneRenderTest, RendersWithItsCardsDealt) {
     }
     EXPECT_GT(faces, 0);
     EXPECT_GT(backs, 0);
+
+    // The player's own hand lies face up along the bottom edge, and the picture shows it there: the
+    // card stock (light) stands out from the green felt at most points inside each card.
+    png = IMG_Load(o.path.c_str());
+    ASSERT_NE(png, nullptr);
+    int handCards = 0;
+    for (const auto& item : canvas.layout()->items()) {
+        if (item.kind != render::DrawItem::Kind::Sprite) continue;
+        if (render::SpriteName::Parse(item.sprite->sprite).kind != render::SpriteName::Kind::CardFront) continue;
+        if (item.quad.center.y > png->h * 0.25f) continue;  // screen y grows upwards
+        ++handCards;
+        int light = 0, samples = 0;
+        for (float u = 0.2f; u <= 0.81f; u += 0.15f)
+            for (float v = 0.2f; v <= 0.81f; v += 0.15f) {
+                engine::Vec2 p = item.quad.At(u, v);
+                int x = static_cast<int>(p.x), y = png->h - 1 - static_cast<int>(p.y);
+                if (x < 0 || y < 0 || x >= png->w || y >= png->h) continue;
+                engine::Color c = render::Raster::PixelAt(png, x, y);
+                ++samples;
+                light += std::min({c.r, c.g, c.b}) > 0.75f;
+            }
+        EXPECT_GT(samples, 0);
+        EXPECT_GE(light * 10, samples * 5) << "card " << item.sprite->sprite << " is not visible where it is laid out";
+    }
+    EXPECT_GE(handCards, 5) << "the player's hand along the bottom";
+    SDL_FreeSurface(png);
 }
 
 INSTANTIATE_TEST_SUITE_P(SinglePlayerTables, TableSceneRenderTest, ::testing::Values("SinglePlayerShelem", "SinglePlayerHokm"),
