@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/cards/CardEnums.h"
+#include "core/online/OnlineTableSupport.h"
 #include "modes/hokm/Game.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
@@ -120,7 +121,7 @@ public:
     // Raised with the server record each time a snapshot of it is queued (received or taken).
     engine::Event<const std::vector<std::uint8_t>&> SnapshotQueued;
 
-    enum class SavedGame { None, Restored, Stale, Damaged };
+    using SavedGame = OnlineTableSupport::SavedGame;
     SavedGame LastSavedGame = SavedGame::None;
 
 protected:

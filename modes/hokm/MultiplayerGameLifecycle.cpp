@@ -1,7 +1,6 @@
 // The online Hokm table at the edges of a game: the start in the room with the saved game of a
 // rejoining master, the restore from a record, surrender and the premature finish, the game end,
 // the table lock and the watchers' seat requests.
-#include <exception>
 #include <string>
 
 #include "core/animation/CardAnimator.h"
@@ -10,8 +9,8 @@
 #include "core/constants/Keys.h"
 #include "core/constants/LobbyVar.h"
 #include "core/constants/PhotonVar.h"
-#include "core/crypto/AES.h"
 #include "core/data/AbstractDataManager.h"
+#include "core/online/OnlineTableSupport.h"
 #include "core/online/RoomProperty.h"
 #include "core/online/StateManager.h"
 #include "core/online/TimeManager.h"
@@ -40,25 +39,7 @@
 
 namespace Hokm {
 
-namespace {
-
-void Describe(const engine::Ref<ui::Text>& t, const std::string& text, engine::Color colour) {
-    if (!t) return;
-    t->text = text;
-    t->color = colour;
-}
-
-void DeleteSeatMarks() {
-    auto& prefs = engine::App::Current().prefs();
-    for (const char* key : {Keys::GamePosition, Keys::RoomName, Keys::Leaver, Keys::LeaverPenalty}) prefs.DeleteKey(key);
-}
-
-net::Hashtable RoomProps() {
-    const net::Room* room = net::Client::Get().CurrentRoom();
-    return room ? room->CustomProperties : net::Hashtable{};
-}
-
-}  // namespace
+using Support = OnlineTableSupport;
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -75,22 +56,8 @@ void MultiplayerGame::OnDestroy() {
 }
 
 std::optional<double> MultiplayerGame::NextWake() const {
-    engine::App& app = gameObject()->app();
-    const double now = app.time().unscaledTime;
-    if (StateManager* q = MyStateManager.get())
-        if (!q->States.empty() && (!q->CurrentState || q->CurrentState->finished)) return now;
-    TimeManager* t = MyTimeManager.get();
-    if (!t || !t->StartTiming || t->Pause || !t->isActiveAndEnabled()) return std::nullopt;
-    const CardPlayer* seat = SeatOf(DataManager ? DataManager->GetCurrentTurnPlayer(false) : 4);
-    if (!seat) return std::nullopt;
-    const float limit = t->TurnLimit(seat);
-    const float deadline = t->MasterDeadline(seat, limit);
-    std::optional<float> next;
-    for (float point : {limit - TimeManager::TickTockWarning, limit, deadline, deadline + TimeManager::WaitingForHostDelay})
-        if (point > t->timer && (!next || point < *next)) next = point;
-    if (!next) return std::nullopt;
-    const double scale = app.time().timeScale;
-    return scale > 0 ? now + (*next - t->timer) / scale : std::optional<double>{};
+    return Support::NextWake(gameObject()->app(), MyStateManager.get(), MyTimeManager.get(),
+                             [this] { return SeatOf(DataManager ? DataManager->GetCurrentTurnPlayer(false) : 4); });
 }
 
 void MultiplayerGame::Update() {
@@ -110,7 +77,7 @@ void MultiplayerGame::ZoomCamera() {
 void MultiplayerGame::EnsureRecords() {
     if (recordsReady_) return;
     recordsReady_ = true;
-    const net::Hashtable props = RoomProps();
+    const net::Hashtable props = Support::RoomProps();
     int index = 2;
     if (auto sc = RoomProperty::ReadIndex(props, LobbyVar::Score, LobbyVar::HokmScore.size())) index = *sc;
     else engine::Debug::LogWarning("The room gives no end score; index " + std::to_string(index) + " is used");
@@ -140,11 +107,12 @@ void MultiplayerGame::Start() {
     const std::string savedRoom = prefs.GetString(Keys::RoomName, "");
     client.SetAutomaticallySyncScene(false);
 
-    const net::Hashtable props = RoomProps();
-    RoomLevel = static_cast<std::uint8_t>(std::min(RoomProperty::ReadLevel(props, LobbyVar::RoomLevel).value_or(0), 255));
-    FriendlyTable = RoomProperty::ReadBool(props, LobbyVar::FriendlyTable).value_or(false);
-    OpenTable = RoomProperty::ReadBool(props, LobbyVar::OpenTable).value_or(false);
-    const std::string creator = RoomProperty::ReadString(props, PhotonVar::PlayerID).value_or("");
+    const net::Hashtable props = Support::RoomProps();
+    const Support::RoomOptions options = Support::ReadRoomOptions(props);
+    RoomLevel = options.RoomLevel;
+    FriendlyTable = options.FriendlyTable;
+    OpenTable = options.OpenTable;
+    const std::string& creator = options.Creator;
     PlayFabOperation* gateway = PlayFabOperation::instance();
     if (gateway && !creator.empty() && gateway->BeefWithThisPlayerById(creator)) {
         ShowMessage(Translate("TableBan"), false);
@@ -174,36 +142,10 @@ void MultiplayerGame::Start() {
 }
 
 void MultiplayerGame::StartOrResume(bool rejoin, const std::string& savedRoom) {
-    auto& prefs = engine::App::Current().prefs();
     LastSavedGame = SavedGame::None;
-    if (rejoin && prefs.HasKey(Keys::GameData)) {
-        if (AmISpectator) {
-            // A watcher's saved game is from a table it sat at, not this one.
-            engine::Debug::LogWarning("A watcher does not restore a saved game");
-            LastSavedGame = SavedGame::Stale;
-        } else if (savedRoom != RoomName()) {
-            engine::Debug::LogWarning("The saved game belongs to the room \"" + savedRoom + "\", not to \"" +
-                                      RoomName() + "\"; a new game starts");
-            LastSavedGame = SavedGame::Stale;
-        } else {
-            std::optional<std::vector<std::uint8_t>> bytes;
-            try {
-                bytes = AES::DecryptToByteArray(prefs.GetString(Keys::GameData));
-            } catch (const std::exception& e) {
-                engine::Debug::LogError(std::string("The saved game is damaged: ") + e.what());
-            }
-            if (bytes && !bytes->empty() && Restore(bytes)) {
-                LastSavedGame = SavedGame::Restored;
-                return;
-            }
-            engine::Debug::LogError("The saved game cannot be restored; it is deleted");
-            prefs.DeleteKey(Keys::GameData);
-            LastSavedGame = SavedGame::Damaged;
-            // Not OnQuit: it would save this table's empty record in the place just cleared.
-            LevelLoader::ReturnToLobby();
-            return;
-        }
-    }
+    LastSavedGame = Support::ResumeSavedGame(rejoin, savedRoom, RoomName(), AmISpectator,
+                                             [this](const auto& bytes) { return Restore(bytes); });
+    if (LastSavedGame == SavedGame::Restored || LastSavedGame == SavedGame::Damaged) return;
     DataManager->SetGameState(GameState::GameStarted);
     BroadCastModifiedData();
 }
@@ -307,18 +249,7 @@ void MultiplayerGame::IGiveUp() {
 }
 
 bool MultiplayerGame::AnyTeamSurrendered() const {
-    int count = 0;
-    bool human = false;
-    for (int i = 0; i < 4; ++i) {
-        if (!GamePlayers[i]) continue;
-        if (GamePlayers[i]->IsBot) {
-            ++count;
-        } else if (GiveUpStatus[i]) {
-            ++count;
-            human = true;
-        }
-    }
-    return count > 2 && human;
+    return Support::AnyTeamSurrendered(GamePlayers, GiveUpStatus);
 }
 
 void MultiplayerGame::CheckFinishPremature() {
@@ -342,7 +273,7 @@ void MultiplayerGame::FinishGamePremature() {
 
 void MultiplayerGame::OnGameFinished() {
     if (IsMaster()) net::Client::Get().SetRoomIsVisible(false);
-    if (!AmISpectator) DeleteSeatMarks();
+    if (!AmISpectator) Support::DeleteSeatMarks();
     FinishForPlayer();
 }
 
@@ -353,20 +284,20 @@ void MultiplayerGame::FinishForPlayer() {
     IsGameFinished = true;
     UpdateGameScoreBoard(false);
     if (AmISpectator) {
-        Describe(ScoreDescription, Translate(TranslateKey::ErrorGameEnd), engine::Color::white());
+        Support::Describe(ScoreDescription, Translate(TranslateKey::ErrorGameEnd), engine::Color::white());
         PlaySound("Defeat");
     } else {
         const int mine = DataManager->GetTotalScore(GamePlayers[0]->PlayerId, false);
         const int theirs = DataManager->GetTotalScore(GamePlayers[1]->PlayerId, false);
         if (mine < theirs) {
             PlaySound("Defeat");
-            Describe(ScoreDescription, Translate(TranslateKey::GameLose), engine::Color{1, 0, 0, 1});
+            Support::Describe(ScoreDescription, Translate(TranslateKey::GameLose), engine::Color{1, 0, 0, 1});
             EarnTrophy(DefeatGameTrophy);
         } else {
             SetShown(Celebration, true);
             EarnTrophy(BonusTrophy);
             PlaySound("Victory");
-            Describe(ScoreDescription, Translate(TranslateKey::GameWin), engine::Color{0, 1, 0, 1});
+            Support::Describe(ScoreDescription, Translate(TranslateKey::GameWin), engine::Color{0, 1, 0, 1});
             EarnTrophy(VictoryGameTrophy);
         }
         // Released after the game's own trophies, so they are marked and stored with the rest.
@@ -381,7 +312,7 @@ void MultiplayerGame::FinishForPlayer() {
 
 void MultiplayerGame::OnPrematureFinish() {
     if (IsMaster()) net::Client::Get().SetRoomIsVisible(false);
-    DeleteSeatMarks();
+    Support::DeleteSeatMarks();
     if (ScoreLeaderName) ScoreLeaderName->text.clear();
     if (IsGameFinished) return;
     if (MyTimeManager) MyTimeManager->StartTiming = false;
@@ -390,7 +321,7 @@ void MultiplayerGame::OnPrematureFinish() {
     if (AudioManger* audio = AudioManger::instance()) audio->StopAllMusics();
     SetShown(PlayerScoresObject, false);
     if (AmISpectator) {
-        Describe(ScoreDescription, Translate(TranslateKey::ErrorGameEnd), engine::Color::white());
+        Support::Describe(ScoreDescription, Translate(TranslateKey::ErrorGameEnd), engine::Color::white());
         PlaySound("Defeat");
     } else {
         if (PlayFabOperation* gateway = PlayFabOperation::instance()) {
@@ -398,7 +329,7 @@ void MultiplayerGame::OnPrematureFinish() {
             else gateway->ReleaseRewards();
         }
         PlaySound("Defeat");
-        Describe(ScoreDescription, Translate("GamePrematureFinish"), engine::Color{1, 0, 0, 1});
+        Support::Describe(ScoreDescription, Translate("GamePrematureFinish"), engine::Color{1, 0, 0, 1});
     }
     if (ScoreWindow) {
         ScoreWindow->UpdateUI();

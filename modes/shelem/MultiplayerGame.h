@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/cards/CardEnums.h"
+#include "core/online/OnlineTableSupport.h"
 #include "modes/shelem/ShelemGame.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
@@ -132,7 +133,7 @@ public:
     engine::Event<const std::vector<std::uint8_t>&> SnapshotQueued;
 
     // What the first frame made of the saved game.
-    enum class SavedGame { None, Restored, Stale, Damaged };
+    using SavedGame = OnlineTableSupport::SavedGame;
     SavedGame LastSavedGame = SavedGame::None;
 
 protected:

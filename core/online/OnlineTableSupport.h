@@ -1,0 +1,58 @@
+#pragma once
+// The parts of an online table that do not depend on the game played at it: reading the room's
+// options, the saved game of a rejoining master, the table's next wake time, the surrender count
+// and the seat marks kept between sessions. Both online tables call these.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+#include "platform/net/Hashtable.h"
+
+namespace engine { class App; }
+namespace ui { class Text; }
+class CardPlayer;
+class StateManager;
+class TimeManager;
+
+struct OnlineTableSupport {
+    enum class SavedGame { None, Restored, Stale, Damaged };
+
+    struct RoomOptions {
+        std::uint8_t RoomLevel = 0;
+        bool FriendlyTable = false;
+        bool OpenTable = false;
+        std::string Creator;  // player id of the room's creator, empty when the room names none
+    };
+
+    // The current room's properties; empty outside a room.
+    static net::Hashtable RoomProps();
+    static RoomOptions ReadRoomOptions(const net::Hashtable& props);
+
+    // Forgets the seat, room and leaver marks of the table this player sat at.
+    static void DeleteSeatMarks();
+
+    static void Describe(const engine::Ref<ui::Text>& t, const std::string& text, engine::Color colour);
+
+    // Restores the saved game of a rejoining player when it belongs to this room. A damaged save is
+    // deleted and the player goes back to the lobby. Returns what happened; None or Stale mean a new
+    // game is to start.
+    static SavedGame ResumeSavedGame(bool rejoin, const std::string& savedRoom, const std::string& roomName,
+                                     bool spectator,
+                                     const std::function<bool(const std::optional<std::vector<std::uint8_t>>&)>& restore);
+
+    // When the table next needs a frame: a queued snapshot now, otherwise the next timer point of
+    // the player on turn. The seat is asked for only once the timer runs: the record may not be
+    // ready before.
+    static std::optional<double> NextWake(engine::App& app, StateManager* states, TimeManager* timer,
+                                          const std::function<const CardPlayer*()>& seatOnTurn);
+
+    // More than two seats are bots or gave up, and at least one of them is a human who gave up.
+    static bool AnyTeamSurrendered(const std::array<std::unique_ptr<CardPlayer>, 4>& players,
+                                   const std::array<bool, 4>& giveUp);
+};
