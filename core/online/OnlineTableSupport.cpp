@@ -7,6 +7,7 @@
 #include "core/constants/LobbyVar.h"
 #include "core/constants/PhotonVar.h"
 #include "core/crypto/AES.h"
+#include "core/data/AbstractDataManager.h"
 #include "core/online/RoomProperty.h"
 #include "core/online/StateManager.h"
 #include "core/online/TimeManager.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
 #include "platform/net/Client.h"
+#include "platform/net/RpcCall.h"
 #include "platform/ui/widgets/Text.h"
 
 net::Hashtable OnlineTableSupport::RoomProps() {
@@ -102,4 +104,19 @@ bool OnlineTableSupport::AnyTeamSurrendered(const std::array<std::unique_ptr<Car
         }
     }
     return count > 2 && human;
+}
+
+bool OnlineTableSupport::SenderMayActFor(const net::RpcCall& call, int seat) {
+    if (call.Sender.IsMasterClient) return true;
+    const auto own = RoomProperty::ReadSeat(call.Sender.CustomProperties, PhotonVar::POSITION);
+    return own && *own == seat;
+}
+
+void OnlineTableSupport::TakeSnapShot(AbstractDataManager* data, StateManager* states,
+                                      engine::Event<const std::vector<std::uint8_t>&>& queued) {
+    if (!data || !states) return;
+    if (auto record = data->GetSerializedData()) {
+        queued.Raise(*record);
+        states->AddState(std::move(*record));
+    }
 }

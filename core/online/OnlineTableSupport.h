@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/net/Hashtable.h"
 
 namespace engine { class App; }
 namespace ui { class Text; }
+namespace net { struct RpcCall; }
+class AbstractDataManager;
 class CardPlayer;
 class StateManager;
 class TimeManager;
@@ -51,6 +54,13 @@ struct OnlineTableSupport {
     // ready before.
     static std::optional<double> NextWake(engine::App& app, StateManager* states, TimeManager* timer,
                                           const std::function<const CardPlayer*()>& seatOnTurn);
+
+    // The master acts for every seat; any other member only for the seat it sits at.
+    static bool SenderMayActFor(const net::RpcCall& call, int seat);
+
+    // Queues the current server record as the next snapshot to replay, telling listeners first.
+    static void TakeSnapShot(AbstractDataManager* data, StateManager* states,
+                             engine::Event<const std::vector<std::uint8_t>&>& queued);
 
     // More than two seats are bots or gave up, and at least one of them is a human who gave up.
     static bool AnyTeamSurrendered(const std::array<std::unique_ptr<CardPlayer>, 4>& players,

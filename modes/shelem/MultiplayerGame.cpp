@@ -60,9 +60,7 @@ net::Value Short(int v) { return net::Value(static_cast<std::int16_t>(std::clamp
 bool MultiplayerGame::IsMaster() const { return InRoom() && net::Client::Get().IsMasterClient(); }
 
 bool MultiplayerGame::SenderMayActFor(const net::RpcCall& call, int seat) {
-    if (call.Sender.IsMasterClient) return true;
-    const auto own = RoomProperty::ReadSeat(call.Sender.CustomProperties, PhotonVar::POSITION);
-    return own && *own == seat;
+    return OnlineTableSupport::SenderMayActFor(call, seat);
 }
 
 std::uint8_t MultiplayerGame::Progress(int a, int b, int end_score) {
@@ -86,11 +84,7 @@ void MultiplayerGame::BroadCastModifiedData() {
 }
 
 void MultiplayerGame::TakeSnapShot() {
-    if (!DataManager || !MyStateManager) return;
-    if (auto data = DataManager->GetSerializedData()) {
-        SnapshotQueued.Raise(*data);
-        MyStateManager->AddState(std::move(*data));
-    }
+    OnlineTableSupport::TakeSnapShot(DataManager.get(), MyStateManager.get(), SnapshotQueued);
 }
 
 void MultiplayerGame::CancelAction() {
@@ -929,8 +923,7 @@ void MultiplayerGame::KickPlayerRPC(const std::string& id) {
     if (AmISpectator || id.empty() || id != LocalPlayer()->PlayFabID) return;
     PlaySound("Punch");
     if (ErrorDialog) ErrorDialog->Show("", Translate(TranslateKey::KickFromRoom));
-    auto& prefs = engine::App::Current().prefs();
-    for (const char* key : {Keys::GamePosition, Keys::RoomName, Keys::Leaver, Keys::LeaverPenalty}) prefs.DeleteKey(key);
+    OnlineTableSupport::DeleteSeatMarks();
     QuitWithDelay(2);
 }
 
