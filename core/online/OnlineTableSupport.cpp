@@ -13,6 +13,8 @@
 #include "core/online/TimeManager.h"
 #include "core/seats/CardPlayer.h"
 #include "core/services/LevelLoader.h"
+#include "core/services/PlayFabOperation.h"
+#include "core/util/Utils.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
 #include "platform/net/Client.h"
@@ -119,4 +121,25 @@ void OnlineTableSupport::TakeSnapShot(AbstractDataManager* data, StateManager* s
         queued.Raise(*record);
         states->AddState(std::move(*record));
     }
+}
+
+std::optional<TranslateKey> OnlineTableSupport::SeatRefusal(std::uint8_t roomLevel) {
+    PlayFabOperation* gateway = PlayFabOperation::instance();
+    if (!gateway) return std::nullopt;
+    if (gateway->GetLevel() < roomLevel) return TranslateKey::ErrorJoinHigherLevel;
+    if (gateway->Data.Coin < Utils::GameCoin()) return TranslateKey::ErrorEnoughCoin;
+    return std::nullopt;
+}
+
+bool OnlineTableSupport::ReserveSeat(int seat) {
+    net::Client& client = net::Client::Get();
+    for (const net::Player& p : client.PlayerList()) {
+        if (p.IsLocal) continue;
+        const auto held = RoomProperty::ReadSeat(p.CustomProperties, PhotonVar::RESERVE);
+        if (held && *held == seat) return false;
+    }
+    net::Hashtable change;
+    change[PhotonVar::RESERVE] = static_cast<std::int32_t>(seat);
+    client.SetLocalPlayerProperties(change);
+    return true;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/presentation/TranslateKey.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
@@ -61,6 +62,12 @@ struct OnlineTableSupport {
     // Queues the current server record as the next snapshot to replay, telling listeners first.
     static void TakeSnapShot(AbstractDataManager* data, StateManager* states,
                              engine::Event<const std::vector<std::uint8_t>&>& queued);
+
+    // Why this player may not take a seat at a table of this level: too low a level or too few
+    // coins. Nothing when it may.
+    static std::optional<TranslateKey> SeatRefusal(std::uint8_t roomLevel);
+    // Asks for the seat unless another member has asked for it already; true when asked.
+    static bool ReserveSeat(int seat);
 
     // More than two seats are bots or gave up, and at least one of them is a human who gave up.
     static bool AnyTeamSurrendered(const std::array<std::unique_ptr<CardPlayer>, 4>& players,

@@ -377,27 +377,12 @@ void MultiplayerGame::ClickOnPosition(int idx) {
 }
 
 void MultiplayerGame::RequestPosition(int player_id) {
-    if (PlayFabOperation* gateway = PlayFabOperation::instance()) {
-        if (gateway->GetLevel() < RoomLevel) {
-            ShowMessage(Translate(TranslateKey::ErrorJoinHigherLevel), false);
-            return;
-        }
-        if (gateway->Data.Coin < Utils::GameCoin()) {
-            ShowMessage(Translate(TranslateKey::ErrorEnoughCoin), false);
-            return;
-        }
+    if (const auto refusal = Support::SeatRefusal(RoomLevel)) {
+        ShowMessage(Translate(*refusal), false);
+        return;
     }
     if (!AmISpectator || !InRoom()) return;
-    net::Client& client = net::Client::Get();
-    for (const net::Player& p : client.PlayerList()) {
-        if (p.IsLocal) continue;
-        const auto held = RoomProperty::ReadSeat(p.CustomProperties, PhotonVar::RESERVE);
-        if (held && *held == player_id) return;
-    }
-    net::Hashtable change;
-    change[PhotonVar::RESERVE] = static_cast<std::int32_t>(player_id);
-    client.SetLocalPlayerProperties(change);
-    ShowMessage(Translate(TranslateKey::RequestSpotMessage), true);
+    if (Support::ReserveSeat(player_id)) ShowMessage(Translate(TranslateKey::RequestSpotMessage), true);
 }
 
 }  // namespace Shelem
