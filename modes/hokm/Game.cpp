@@ -373,7 +373,7 @@ bool Game::CheckIfTrickHasEnded(bool server) {
 
 // ---------------------------------------------------------------- end of a hand and of the game
 
-void Game::OnSkipTheRest() {
+float Game::ShowTheRemainingHands() {
     float delay = 1;
     bool left = false;
     for (auto& seat : GamePlayers) {
@@ -389,6 +389,11 @@ void Game::OnSkipTheRest() {
         }
         delay = static_cast<float>(shownAtTurn) / 6.0f + 2;
     }
+    return delay;
+}
+
+void Game::OnSkipTheRest() {
+    const float delay = ShowTheRemainingHands();
     gameState = GameState::RoundFinished;
     DataManager->SetGameState(gameState);
     GameFlowWithDelay(delay);

@@ -56,6 +56,8 @@ public:
     void SetCurrentGameConfig(int end_score, const std::string& game_type);
 
 protected:
+    // Lays the hands still held face up; returns how long to leave them on show.
+    float ShowTheRemainingHands();
     engine::Routine DetermineHakem(std::vector<std::uint8_t> pool);
     engine::Routine DealFive(CardPlayer* dealer);
     engine::Routine DealRest(std::vector<std::uint8_t> values);

@@ -500,21 +500,7 @@ void MultiplayerGame::AllAnimationsFinished() {
 }
 
 void MultiplayerGame::OnSkipTheRest() {
-    float delay = 1;
-    bool left = false;
-    for (auto& seat : GamePlayers) {
-        const auto* hand = DataManager->PlayerCards(seat.get(), false);
-        if (hand && !hand->empty()) left = true;
-    }
-    if (left) {
-        int shownAtTurn = 0;
-        for (auto& seat : GamePlayers) {
-            const std::vector<std::uint8_t> cards = DataManager->PlayerCardsSorted(seat.get());
-            seat->ShowAllCards(cards);
-            if (seat.get() == currentTurnPlayer) shownAtTurn = static_cast<int>(cards.size());
-        }
-        delay = static_cast<float>(shownAtTurn) / 6.0f + 2;
-    }
+    const float delay = ShowTheRemainingHands();
     if (IsMaster()) {
         DataManager->SetGameState(GameState::RoundFinished);
         BroadCastModifiedData();
