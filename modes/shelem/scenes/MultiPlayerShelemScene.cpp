@@ -22,6 +22,7 @@
 #include "modes/shelem/RuleBasedReader.h"
 #include "modes/shelem/ShelemDataManager.h"
 #include "modes/shelem/ShelemRuleBasedPlayer.h"
+#include "modes/shelem/scenes/SinglePlayerShelemScene.h"
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/UI.h"
@@ -34,15 +35,6 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
 
-// ---- world layout (camera half-height 10 around (0, -1)), as at the single-player table ----
-constexpr std::array<Vec2, 4> kHandCenters{Vec2{0, -8.6f}, Vec2{14.5f, -0.5f}, Vec2{0, 7.2f}, Vec2{-14.5f, -0.5f}};
-constexpr std::array<Vec2, 4> kPlaySpots{Vec2{0, -3.6f}, Vec2{3.2f, -1}, Vec2{0, 1.6f}, Vec2{-3.2f, -1}};
-constexpr std::array<Vec2, 4> kWinSpots{Vec2{11, -8}, Vec2{14.5f, 5.5f}, Vec2{-11, 7}, Vec2{-14.5f, -7}};
-constexpr std::array<Vec2, 4> kRevealRows{Vec2{-4.8f, -6.2f}, Vec2{-4.8f, -3.2f}, Vec2{-4.8f, 3.6f},
-                                          Vec2{-4.8f, 0.4f}};
-constexpr std::array<Vec2, 4> kSeatSpots{Vec2{-7.5f, -8}, Vec2{14.5f, 3.2f}, Vec2{-6, 7.5f}, Vec2{-14.5f, 3.2f}};
-constexpr std::array<Vec2, 4> kCrownSpots{Vec2{-7.5f, -6.4f}, Vec2{13, 3.2f}, Vec2{-6, 6}, Vec2{-13, 3.2f}};
-
 // ---- screen layout (pixels of a 1280 x 720 screen, anchored to its edges) ----
 struct Place {
     Vec2 anchor;
@@ -54,90 +46,15 @@ constexpr float kIconSize = 84;
 const Color kInk(0.1f, 0.1f, 0.1f, 1);
 const Color kPanel(0.95f, 0.95f, 0.9f, 0.95f);
 
-GameObject* Rect(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject* go = GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<ui::RectTransform>();
-    rt->anchor = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return go;
-}
-
-ui::Text* Label(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
-                const std::string& text, float fontSize, Color color = Color::white()) {
-    auto* t = Rect(name, parent, anchor, pos, size)->AddComponent<ui::Text>();
-    t->SetText(text, true);
-    t->fontSize = fontSize;
-    t->color = color;
-    return t;
-}
-
-template <class Fn>
-ui::Button* Button(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
-                   const std::string& text, Fn onClick) {
-    auto* b = Rect(name, parent, anchor, pos, size)->AddComponent<ui::Button>();
-    b->buttonText = text;
-    b->onClick.Add(std::move(onClick));
-    return b;
-}
-
 GameObject* Panel(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, Color color = kPanel) {
-    GameObject* go = Rect(name, parent, anchor, pos, size);
+    GameObject* go = table::Rect(name, parent, anchor, pos, size);
     go->AddComponent<ui::Image>("Panel")->color = color;
     return go;
 }
 
-template <class Dialog>
-Dialog* MakeDialog(GameObject* parent, const std::string& name, Vec2 size) {
-    GameObject* go = Rect(name, parent, {0.5f, 0.5f}, {0, 40}, size);
-    auto* d = go->AddComponent<Dialog>();
-    d->titleObject = Label(go, "Title", {0.5f, 1}, {0, -30}, {size.x - 40, 40}, "", 26, kInk);
-    d->descriptionObject = Label(go, "Description", {0.5f, 0.5f}, {0, 0}, {size.x - 40, size.y - 100}, "", 22, kInk);
-    return d;
-}
-
-engine::Transform* Anchor(const std::string& name, GameObject* parent, Vec2 at) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->transform().SetPosition({at.x, at.y, 0});
-    return &go->transform();
-}
-
-// Lays the bid buttons made under it out in rows.
-class BidButtonGrid : public engine::Component {
-public:
-    int columns = 6;
-    Vec2 cell{112, 56};
-    void LateUpdate() override {
-        std::vector<GameObject*> live;
-        for (auto& child : gameObject()->children())
-            if (!child->IsDestroying()) live.push_back(child.get());
-        if (live.size() == laidOut_ && !live.empty() && live.front() == first_) return;
-        laidOut_ = live.size();
-        first_ = live.empty() ? nullptr : live.front();
-        const int rows = static_cast<int>((live.size() + columns - 1) / columns);
-        for (std::size_t i = 0; i < live.size(); ++i) {
-            auto* rt = live[i]->GetComponent<ui::RectTransform>();
-            if (!rt) continue;
-            const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
-            rt->anchor = {0.5f, 0.5f};
-            rt->anchoredPosition = {(col - (columns - 1) / 2.0f) * cell.x, ((rows - 1) / 2.0f - row) * cell.y};
-        }
-    }
-
-private:
-    std::size_t laidOut_ = 0;
-    GameObject* first_ = nullptr;
-};
-
-GameObject* BidTemplate(GameObject* parent, const std::string& name, bool enabled, Color tint) {
-    GameObject* go = Rect(name, parent, {0.5f, 0.5f}, {0, 0}, {104, 48});
-    go->AddComponent<ui::Image>("Button")->color = tint;
-    go->AddComponent<ui::Button>()->interactable = enabled;
-    Label(go, "Text", {0.5f, 0.5f}, {0, 0}, {100, 44}, "", 20, kInk);
-    return go;
-}
-
 }  // namespace
+
+using namespace table;
 
 MultiPlayerSceneParts* MultiPlayerSceneParts::Find() { return GameObject::FindObjectOfType<MultiPlayerSceneParts>(); }
 
@@ -147,77 +64,16 @@ void BuildMultiPlayerScene(engine::App&) {
     auto* parts = root->AddComponent<MultiPlayerSceneParts>();
     auto* screenAnimation = root->AddComponent<ui::Animator>();
 
-    // ---- camera and table ----
-    GameObject* camGo = GameObject::Create("Main Camera", root);
-    camGo->tag = "MainCamera";
-    camGo->transform().SetPosition({0, -1, -10});
-    auto* cam = camGo->AddComponent<ui::Camera>();
-    cam->orthographicSize = 10;
-    cam->backgroundColor = Color(0.02f, 0.2f, 0.1f, 1);
-
-    GameObject* bgGo = GameObject::Create("Background", root);
-    bgGo->transform().SetPosition({0, -1, 0});
-    auto* background = bgGo->AddComponent<ui::SpriteRenderer>("Background/0");
-    background->size = {40, 22};
-    background->sortingOrder = -100;
-
-    // ---- data and bots ----
-    auto* data = GameObject::Create("DataManager", root)->AddComponent<ShelemDataManager>();
-    GameObject* botGo = GameObject::Create("Bots", root);
-    auto* reader = botGo->AddComponent<RuleBasedReader>();
-    auto* bot = botGo->AddComponent<ShelemRuleBasedPlayer>();
-    reader->DataManager = data;
-    bot->DataManager = data;
-
-    // ---- cards ----
-    GameObject* templates = GameObject::Create("Templates", root);
-    templates->SetActive(false);
-    GameObject* cardPrefab = GameObject::Create("CardPrefab", templates);
-    auto* cardSprite = cardPrefab->AddComponent<ui::SpriteRenderer>();
-    cardSprite->size = {1, 1.5f};
-    cardSprite->sortingLayerName = "Card";
-    cardPrefab->AddComponent<Card>();
-
-    GameObject* anchors = GameObject::Create("Anchors", root);
-    GameObject* animGo = GameObject::Create("CardAnimator", root);
-    animGo->SetActive(false);
-    auto* animator = animGo->AddComponent<CardAnimator>();
-    animator->CardPrefab = cardPrefab;
-    animator->BackGround = background;
-    animator->StartPosition = Anchor("StartPosition", anchors, {0, -1});
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i);
-        animator->CardCenterPositions[i] = Anchor("CardCenter" + n, anchors, kHandCenters[i]);
-        animator->PlayPositions[i] = Anchor("PlayPosition" + n, anchors, kPlaySpots[i]);
-        animator->WinPositions[i] = Anchor("WinPosition" + n, anchors, kWinSpots[i]);
-        animator->RevealPositions[i] = Anchor("RevealPosition" + n, anchors, kRevealRows[i]);
-    }
-    GameObject* dim = GameObject::Create("DimBackground", root);
-    auto* dimSprite = dim->AddComponent<ui::SpriteRenderer>("Dim");
-    dimSprite->size = {40, 22};
-    dimSprite->color = Color(0, 0, 0, 0.6f);
-    dimSprite->sortingLayerName = "Card";
-    dimSprite->sortingOrder = 1000;
-    dim->transform().SetPosition({0, -1, 0});
-    dim->SetActive(false);
-    animator->DimBackground = dim;
-
-    // ---- seats in the world ----
-    GameObject* seats = GameObject::Create("Seats", root);
-    std::array<GameObject*, 4> seatAnchors{}, crownAnchors{};
-    for (int i = 0; i < 4; ++i) {
-        seatAnchors[i] = GameObject::Create("Player" + std::to_string(i), seats);
-        seatAnchors[i]->transform().SetPosition({kSeatSpots[i].x, kSeatSpots[i].y, 0});
-        crownAnchors[i] = GameObject::Create("CrownSpot" + std::to_string(i), seatAnchors[i]);
-        crownAnchors[i]->transform().SetPosition({kCrownSpots[i].x, kCrownSpots[i].y, 0});
-    }
-    GameObject* crown = GameObject::Create("Crown", seats);
-    auto* crownSprite = crown->AddComponent<ui::SpriteRenderer>("Crown");
-    crownSprite->size = {1.2f, 0.8f};
-    crownSprite->color = Color(1, 0.8f, 0.2f, 1);
-    crownSprite->sortingLayerName = "Card";
-    crownSprite->sortingOrder = 500;
-    crown->SetActive(false);
+    const table::TableBase base = BuildTableBase(root);
+    ShelemDataManager* data = base.data;
+    RuleBasedReader* reader = base.reader;
+    ShelemRuleBasedPlayer* bot = base.bot;
+    GameObject* templates = base.templates;
+    GameObject* animGo = base.animGo;
+    CardAnimator* animator = base.animator;
+    const std::array<GameObject*, 4>& seatAnchors = base.seatAnchors;
+    const std::array<GameObject*, 4>& crownAnchors = base.crownAnchors;
+    GameObject* crown = base.crown;
 
     // ---- the table, its snapshot queue, turn timer and room session (inactive until wired) ----
     GameObject* tableGo = GameObject::Create("Table", root);
@@ -365,7 +221,7 @@ void BuildMultiPlayerScene(engine::App&) {
     // The bidding controls.
     GameObject* tools = Panel(canvas, "MyBidTools", {0.5f, 0.5f}, {0, 20}, {720, 260});
     GameObject* buttons = Rect("ButtonParent", tools, {0.5f, 0.5f}, {0, 30}, {700, 180});
-    buttons->AddComponent<BidButtonGrid>();
+    AddBidButtonGrid(buttons);
     engine::Ref<Bidding> b(bidding);
     Button(tools, "Lower", {0.5f, 0}, {-240, 30}, {90, 44}, "-", [b] {
         if (b) b->Lower();

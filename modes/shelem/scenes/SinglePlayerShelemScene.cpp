@@ -49,45 +49,6 @@ constexpr std::array<Vec2, 4> kBidLabels{Vec2{0, 66}, Vec2{0, 66}, Vec2{130, 0},
 constexpr std::array<Vec2, 4> kScores{Vec2{90, 0}, Vec2{-100, 0}, Vec2{0, -100}, Vec2{90, 0}};
 constexpr float kIconSize = 84;
 
-GameObject* Rect(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject* go = GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<ui::RectTransform>();
-    rt->anchor = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return go;
-}
-
-ui::Text* Label(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
-                const std::string& text, float fontSize, Color color = Color::white()) {
-    auto* t = Rect(name, parent, anchor, pos, size)->AddComponent<ui::Text>();
-    t->SetText(text, true);
-    t->fontSize = fontSize;
-    t->color = color;
-    return t;
-}
-
-template <class Fn>
-ui::Button* Button(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
-                   const std::string& text, Fn onClick) {
-    GameObject* go = Rect(name, parent, anchor, pos, size);
-    auto* b = go->AddComponent<ui::Button>();
-    b->buttonText = text;
-    b->onClick.Add(std::move(onClick));
-    return b;
-}
-
-// A dialog with its own title and description texts.
-template <class Dialog>
-Dialog* MakeDialog(GameObject* parent, const std::string& name, Vec2 size) {
-    GameObject* go = Rect(name, parent, {0.5f, 0.5f}, {0, 40}, size);
-    auto* d = go->AddComponent<Dialog>();
-    d->titleObject = Label(go, "Title", {0.5f, 1}, {0, -30}, {size.x - 40, 40}, "", 26, Color(0.1f, 0.1f, 0.1f, 1));
-    d->descriptionObject = Label(go, "Description", {0.5f, 0.5f}, {0, 0}, {size.x - 40, size.y - 100}, "", 22,
-                                 Color(0.1f, 0.1f, 0.1f, 1));
-    return d;
-}
-
 engine::Transform* Anchor(const std::string& name, GameObject* parent, Vec2 at) {
     GameObject* go = GameObject::Create(name, parent);
     go->transform().SetPosition({at.x, at.y, 0});
@@ -121,7 +82,28 @@ private:
     GameObject* first_ = nullptr;
 };
 
-// A bid button template: a kit button with a text below it.
+}  // namespace
+
+namespace table {
+
+GameObject* Rect(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+    GameObject* go = GameObject::Create(name, parent);
+    auto* rt = go->AddComponent<ui::RectTransform>();
+    rt->anchor = anchor;
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    return go;
+}
+
+ui::Text* Label(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+                const std::string& text, float fontSize, Color color) {
+    auto* t = Rect(name, parent, anchor, pos, size)->AddComponent<ui::Text>();
+    t->SetText(text, true);
+    t->fontSize = fontSize;
+    t->color = color;
+    return t;
+}
+
 GameObject* BidTemplate(GameObject* parent, const std::string& name, bool enabled, Color tint) {
     GameObject* go = Rect(name, parent, {0.5f, 0.5f}, {0, 0}, {104, 48});
     go->AddComponent<ui::Image>("Button")->color = tint;
@@ -130,18 +112,10 @@ GameObject* BidTemplate(GameObject* parent, const std::string& name, bool enable
     return go;
 }
 
-}  // namespace
+void AddBidButtonGrid(GameObject* parent) { parent->AddComponent<BidButtonGrid>(); }
 
-SinglePlayerSceneParts* SinglePlayerSceneParts::Find() {
-    return GameObject::FindObjectOfType<SinglePlayerSceneParts>();
-}
-
-void BuildSinglePlayerScene(engine::App&) {
-    ui::SortingLayers::Set({"Default", "Card", "LastCardTrick"});
-    GameObject* root = GameObject::Create(SinglePlayerSceneName);
-    auto* parts = root->AddComponent<SinglePlayerSceneParts>();
-    auto* screenAnimation = root->AddComponent<ui::Animator>();
-
+TableBase BuildTableBase(GameObject* root) {
+    TableBase t;
     // ---- camera and table ----
     GameObject* camGo = GameObject::Create("Main Camera", root);
     camGo->tag = "MainCamera";
@@ -213,6 +187,44 @@ void BuildSinglePlayerScene(engine::App&) {
     crownSprite->sortingLayerName = "Card";
     crownSprite->sortingOrder = 500;
     crown->SetActive(false);
+
+    t.background = background;
+    t.data = data;
+    t.reader = reader;
+    t.bot = bot;
+    t.templates = templates;
+    t.animGo = animGo;
+    t.animator = animator;
+    t.seatAnchors = seatAnchors;
+    t.crownAnchors = crownAnchors;
+    t.crown = crown;
+    return t;
+}
+
+}  // namespace table
+
+using namespace table;
+
+SinglePlayerSceneParts* SinglePlayerSceneParts::Find() {
+    return GameObject::FindObjectOfType<SinglePlayerSceneParts>();
+}
+
+void BuildSinglePlayerScene(engine::App&) {
+    ui::SortingLayers::Set({"Default", "Card", "LastCardTrick"});
+    GameObject* root = GameObject::Create(SinglePlayerSceneName);
+    auto* parts = root->AddComponent<SinglePlayerSceneParts>();
+    auto* screenAnimation = root->AddComponent<ui::Animator>();
+
+    const TableBase base = BuildTableBase(root);
+    ShelemDataManager* data = base.data;
+    RuleBasedReader* reader = base.reader;
+    ShelemRuleBasedPlayer* bot = base.bot;
+    GameObject* templates = base.templates;
+    GameObject* animGo = base.animGo;
+    CardAnimator* animator = base.animator;
+    const std::array<GameObject*, 4>& seatAnchors = base.seatAnchors;
+    const std::array<GameObject*, 4>& crownAnchors = base.crownAnchors;
+    GameObject* crown = base.crown;
 
     // ---- the table controller (inactive until its references are set) ----
     GameObject* tableGo = GameObject::Create("Table", root);
@@ -319,7 +331,7 @@ void BuildSinglePlayerScene(engine::App&) {
     GameObject* tools = Rect("MyBidTools", canvas, {0.5f, 0.5f}, {0, 20}, {720, 260});
     tools->AddComponent<ui::Image>("Panel")->color = Color(0.95f, 0.95f, 0.9f, 0.9f);
     GameObject* buttons = Rect("ButtonParent", tools, {0.5f, 0.5f}, {0, 30}, {700, 180});
-    buttons->AddComponent<BidButtonGrid>();
+    AddBidButtonGrid(buttons);
     engine::Ref<Bidding> b(bidding);
     parts->lowerButton = Button(tools, "Lower", {0.5f, 0}, {-240, 30}, {90, 44}, "-", [b] {
         if (b) b->Lower();
