@@ -818,20 +818,8 @@ void MultiplayerGame::OnRoundFinished() {
     if (!Leader) {
         engine::Debug::LogError("A round ended without a contract holder");
         MyRoundScore = TheirRoundScore = 0;
-    } else if (MyTeamHoldsContract()) {
-        CalculateRoundScore(mine, theirs, MyRoundScore, TheirRoundScore);
-        myShown = MyRoundScore;
-        theirShown = TheirRoundScore;
-        if (DataManager->GetTotalScore(theirSide->PlayerId, false) >= GET_SAFE_THRESHOLD() && MyRoundScore > 0)
-            TheirRoundScore = 0;
-        won = MyRoundScore > 0;
     } else {
-        CalculateRoundScore(theirs, mine, TheirRoundScore, MyRoundScore);
-        myShown = MyRoundScore;
-        theirShown = TheirRoundScore;
-        if (DataManager->GetTotalScore(mySide->PlayerId, false) >= GET_SAFE_THRESHOLD() && TheirRoundScore > 0)
-            MyRoundScore = 0;
-        won = TheirRoundScore <= 0;
+        won = ScoreTheContract(mine, theirs, myShown, theirShown);
     }
     if (Leader && won) {
         EarnTrophy(GetTotalTrophy());

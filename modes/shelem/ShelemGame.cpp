@@ -600,6 +600,24 @@ void Game::OnSkipTheRest() {
 
 // ---------------------------------------------------------------- round and game end
 
+bool Game::ScoreTheContract(int mine, int theirs, int& myShown, int& theirShown) {
+    if (MyTeamHoldsContract()) {
+        CalculateRoundScore(mine, theirs, MyRoundScore, TheirRoundScore);
+        myShown = MyRoundScore;
+        theirShown = TheirRoundScore;
+        if (DataManager->GetTotalScore(GamePlayers[1]->PlayerId, false) >= GET_SAFE_THRESHOLD() && MyRoundScore > 0)
+            TheirRoundScore = 0;
+        return MyRoundScore > 0;
+    } else {
+        CalculateRoundScore(theirs, mine, TheirRoundScore, MyRoundScore);
+        myShown = MyRoundScore;
+        theirShown = TheirRoundScore;
+        if (DataManager->GetTotalScore(GamePlayers[0]->PlayerId, false) >= GET_SAFE_THRESHOLD() && TheirRoundScore > 0)
+            MyRoundScore = 0;
+        return TheirRoundScore <= 0;
+    }
+}
+
 void Game::OnRoundFinished() {
     SetShown(LastTrickButton, false);
     UpdateGameScoreBoard(false);
@@ -615,21 +633,7 @@ void Game::OnRoundFinished() {
 
     bool won = false;
     int myShown = 0, theirShown = 0;
-    if (MyTeamHoldsContract()) {
-        CalculateRoundScore(mine, theirs, MyRoundScore, TheirRoundScore);
-        myShown = MyRoundScore;
-        theirShown = TheirRoundScore;
-        if (DataManager->GetTotalScore(theirSide->PlayerId, false) >= GET_SAFE_THRESHOLD() && MyRoundScore > 0)
-            TheirRoundScore = 0;
-        won = MyRoundScore > 0;
-    } else {
-        CalculateRoundScore(theirs, mine, TheirRoundScore, MyRoundScore);
-        myShown = MyRoundScore;
-        theirShown = TheirRoundScore;
-        if (DataManager->GetTotalScore(mySide->PlayerId, false) >= GET_SAFE_THRESHOLD() && TheirRoundScore > 0)
-            MyRoundScore = 0;
-        won = TheirRoundScore <= 0;
-    }
+    won = ScoreTheContract(mine, theirs, myShown, theirShown);
     if (won) {
         EarnTrophy(2);
         EarnXP(3);

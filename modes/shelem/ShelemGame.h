@@ -93,6 +93,10 @@ public:
     bool MyTeamHoldsContract() const;
 
 protected:
+    // Scores the hand's trick points for the contract holder's team and the other one (a team past
+    // the safe threshold scores nothing against a made contract) and gives the points to show.
+    // True when the bottom seat's team won the hand.
+    bool ScoreTheContract(int mine, int theirs, int& myShown, int& theirShown);
     engine::Routine RoundStartAnimation();
     // The rule set's NUMBER_OF_DISCARDS (0 without a rule set).
     int NumberOfDiscards() const;
