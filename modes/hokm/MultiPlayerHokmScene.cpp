@@ -16,6 +16,7 @@
 #include "modes/hokm/HokmDataManager.h"
 #include "modes/hokm/HokmRuleBasedPlayer.h"
 #include "modes/hokm/MultiplayerGame.h"
+#include "modes/hokm/SinglePlayerHokmScene.h"
 #include "modes/session/Netcode.h"
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
@@ -25,44 +26,14 @@ namespace Hokm {
 
 namespace {
 
+using namespace table;
+
 const engine::Color kInk{1, 1, 1, 1};
 const engine::Color kGold{1, 0.85f, 0.35f, 1};
 const engine::Color kPanel{0.05f, 0.12f, 0.08f, 0.92f};
 
-// World layout of the table as the zoomed camera sees a landscape screen, as at the single-player
-// table.
-constexpr std::array<engine::Vec2, 4> kHandCentre{{{0, -7.2f}, {11.4f, 0.5f}, {0, 6.6f}, {-11.4f, 0.5f}}};
-constexpr std::array<engine::Vec2, 4> kPlay{{{0, -2.2f}, {3.2f, 0.3f}, {0, 2.8f}, {-3.2f, 0.3f}}};
-constexpr std::array<engine::Vec2, 4> kWin{{{0, -12}, {18, 0}, {0, 12}, {-18, 0}}};
-constexpr std::array<engine::Vec2, 4> kReveal{{{-5, -4.6f}, {4, -1.5f}, {-5, 4.6f}, {-14, -1.5f}}};
 constexpr std::array<engine::Vec2, 4> kSeatAnchor{{{0, 0}, {1, 0.5f}, {0.5f, 1}, {0, 0.5f}}};
 constexpr std::array<engine::Vec2, 4> kSeatPos{{{90, 90}, {-80, 60}, {-220, -70}, {80, 60}}};
-
-engine::GameObject* Rect(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
-                         engine::Vec2 size) {
-    auto* go = engine::GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<ui::RectTransform>();
-    rt->anchor = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return go;
-}
-
-ui::Text* Label(engine::GameObject* go, const std::string& text, float size, engine::Color color, bool bold = false) {
-    auto* t = go->AddComponent<ui::Text>();
-    t->SetText(text, true);
-    t->fontSize = size;
-    t->color = color;
-    t->bold = bold;
-    return t;
-}
-
-ui::Image* Panel(engine::GameObject* go, engine::Color color) {
-    auto* img = go->AddComponent<ui::Image>();
-    img->color = color;
-    img->raycastTarget = false;
-    return img;
-}
 
 template <class Fn>
 ui::Button* MakeButton(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
@@ -71,12 +42,6 @@ ui::Button* MakeButton(const std::string& name, engine::GameObject* parent, engi
     b->buttonText = text;
     b->onClick.Add(std::move(onClick));
     return b;
-}
-
-engine::Transform* Anchor(engine::GameObject* parent, const std::string& name, engine::Vec2 p) {
-    auto* go = engine::GameObject::Create(name, parent);
-    go->transform().SetPosition({p.x, p.y, 0});
-    return &go->transform();
 }
 
 }  // namespace
@@ -90,50 +55,12 @@ void BuildMultiPlayerScene(engine::App&) {
     auto* root = engine::GameObject::Create(MultiPlayerSceneName);
     auto* parts = root->AddComponent<MultiPlayerSceneParts>();
 
-    auto* camGo = engine::GameObject::Create("Main Camera", root);
-    camGo->tag = "MainCamera";
-    camGo->transform().SetPosition({0, -1, -24});
-    auto* cam = camGo->AddComponent<ui::Camera>();
-    cam->orthographic = false;
-    cam->backgroundColor = engine::Color(0.02f, 0.2f, 0.1f, 1);
-
-    auto* bg = engine::GameObject::Create("Background", root);
-    bg->transform().SetPosition({0, 0, 1});
-    auto* background = bg->AddComponent<ui::SpriteRenderer>("Background/0");
-    background->size = {60, 34};
-    background->sortingOrder = -100;
-
-    // ---- data, cards and the bot ----
-    auto* data = engine::GameObject::Create("DataManager", root)->AddComponent<HokmDataManager>();
-    auto* animGo = engine::GameObject::Create("CardAnimator", root);
-    animGo->SetActive(false);
-    auto* animator = animGo->AddComponent<HokmCardAnimator>();
-    animator->BackGround = background;
-    auto* cardTemplate = engine::GameObject::Create("CardPrefab", root);
-    cardTemplate->SetActive(false);
-    auto* cardRenderer = cardTemplate->AddComponent<ui::SpriteRenderer>();
-    cardRenderer->size = {1.6f, 2.24f};
-    cardRenderer->sortingLayerName = "Card";
-    cardTemplate->AddComponent<Card>()->spriteRenderer = cardRenderer;
-    animator->CardPrefab = cardTemplate;
-    animator->StartPosition = Anchor(root, "DeckPosition", {0, 0});
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i);
-        animator->CardCenterPositions[i] = Anchor(root, "HandCentre" + n, kHandCentre[i]);
-        animator->PlayPositions[i] = Anchor(root, "PlayPosition" + n, kPlay[i]);
-        animator->WinPositions[i] = Anchor(root, "WinPosition" + n, kWin[i]);
-        animator->RevealPositions[i] = Anchor(root, "RevealPosition" + n, kReveal[i]);
-    }
-    auto* bot = engine::GameObject::Create("RuleBasedPlayer", root)->AddComponent<HokmRuleBasedPlayer>();
-    bot->DataManager = data;
-
-    // ---- the table, its snapshot queue, turn timer and room session (inactive until wired) ----
-    auto* canvas = engine::GameObject::Create("Canvas", root);
-    auto* dim = Rect("DimBackground", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    dim->GetComponent<ui::RectTransform>()->stretch = true;
-    Panel(dim, {0, 0, 0, 0.5f});
-    dim->SetActive(false);
-    animator->DimBackground = dim;
+    const table::TableBase base = table::BuildTableBase(root);
+    HokmDataManager* data = base.data;
+    engine::GameObject* animGo = base.animGo;
+    HokmCardAnimator* animator = base.animator;
+    HokmRuleBasedPlayer* bot = base.bot;
+    engine::GameObject* canvas = base.canvas;
 
     auto* tableGo = engine::GameObject::Create("Table", root);
     tableGo->SetActive(false);

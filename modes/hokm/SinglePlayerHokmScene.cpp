@@ -18,9 +18,31 @@ namespace Hokm {
 
 namespace {
 
+using namespace table;
+
 const engine::Color kInk{1, 1, 1, 1};
 const engine::Color kGold{1, 0.85f, 0.35f, 1};
 const engine::Color kPanel{0.05f, 0.12f, 0.08f, 0.92f};
+
+ui::Button* MakeButton(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
+                       engine::Vec2 size, const std::string& text) {
+    auto* b = Rect(name, parent, anchor, pos, size)->AddComponent<ui::Button>();
+    b->buttonText = text;
+    return b;
+}
+
+// World layout of the table as the zoomed camera sees a landscape screen.
+constexpr std::array<engine::Vec2, 4> kHandCentre{{{0, -7.2f}, {11.4f, 0.5f}, {0, 6.6f}, {-11.4f, 0.5f}}};
+constexpr std::array<engine::Vec2, 4> kPlay{{{0, -2.2f}, {3.2f, 0.3f}, {0, 2.8f}, {-3.2f, 0.3f}}};
+constexpr std::array<engine::Vec2, 4> kWin{{{0, -12}, {18, 0}, {0, 12}, {-18, 0}}};
+constexpr std::array<engine::Vec2, 4> kReveal{{{-5, -4.6f}, {4, -1.5f}, {-5, 4.6f}, {-14, -1.5f}}};
+// Screen placement of the seat panels, by screen index.
+constexpr std::array<engine::Vec2, 4> kSeatAnchor{{{0, 0}, {1, 0.5f}, {0.5f, 1}, {0, 0.5f}}};
+constexpr std::array<engine::Vec2, 4> kSeatPos{{{90, 90}, {-80, 60}, {-220, -70}, {80, 60}}};
+
+}  // namespace
+
+namespace table {
 
 engine::GameObject* Rect(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
                          engine::Vec2 size) {
@@ -32,7 +54,7 @@ engine::GameObject* Rect(const std::string& name, engine::GameObject* parent, en
     return go;
 }
 
-ui::Text* Label(engine::GameObject* go, const std::string& text, float size, engine::Color color, bool bold = false) {
+ui::Text* Label(engine::GameObject* go, const std::string& text, float size, engine::Color color, bool bold) {
     auto* t = go->AddComponent<ui::Text>();
     t->SetText(text, true);
     t->fontSize = size;
@@ -48,35 +70,13 @@ ui::Image* Panel(engine::GameObject* go, engine::Color color) {
     return img;
 }
 
-ui::Button* MakeButton(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
-                       engine::Vec2 size, const std::string& text) {
-    auto* b = Rect(name, parent, anchor, pos, size)->AddComponent<ui::Button>();
-    b->buttonText = text;
-    return b;
-}
-
 engine::Transform* Anchor(engine::GameObject* parent, const std::string& name, engine::Vec2 p) {
     auto* go = engine::GameObject::Create(name, parent);
     go->transform().SetPosition({p.x, p.y, 0});
     return &go->transform();
 }
 
-// World layout of the table as the zoomed camera sees a landscape screen.
-constexpr std::array<engine::Vec2, 4> kHandCentre{{{0, -7.2f}, {11.4f, 0.5f}, {0, 6.6f}, {-11.4f, 0.5f}}};
-constexpr std::array<engine::Vec2, 4> kPlay{{{0, -2.2f}, {3.2f, 0.3f}, {0, 2.8f}, {-3.2f, 0.3f}}};
-constexpr std::array<engine::Vec2, 4> kWin{{{0, -12}, {18, 0}, {0, 12}, {-18, 0}}};
-constexpr std::array<engine::Vec2, 4> kReveal{{{-5, -4.6f}, {4, -1.5f}, {-5, 4.6f}, {-14, -1.5f}}};
-// Screen placement of the seat panels, by screen index.
-constexpr std::array<engine::Vec2, 4> kSeatAnchor{{{0, 0}, {1, 0.5f}, {0.5f, 1}, {0, 0.5f}}};
-constexpr std::array<engine::Vec2, 4> kSeatPos{{{90, 90}, {-80, 60}, {-220, -70}, {80, 60}}};
-
-}  // namespace
-
-Game* BuildSinglePlayerScene(engine::App& app) {
-    (void)app;
-    ui::SortingLayers::Set({"Default", "Card", "LastCardTrick"});
-    auto* root = engine::GameObject::Create("SinglePlayerHokm");
-
+TableBase BuildTableBase(engine::GameObject* root) {
     auto* camGo = engine::GameObject::Create("Main Camera", root);
     camGo->tag = "MainCamera";
     camGo->transform().SetPosition({0, -1, -24});
@@ -124,6 +124,23 @@ Game* BuildSinglePlayerScene(engine::App& app) {
     Panel(dim, {0, 0, 0, 0.5f});
     dim->SetActive(false);
     animator->DimBackground = dim;
+
+    return TableBase{data, animGo, animator, bot, canvas};
+}
+
+}  // namespace table
+
+Game* BuildSinglePlayerScene(engine::App& app) {
+    (void)app;
+    ui::SortingLayers::Set({"Default", "Card", "LastCardTrick"});
+    auto* root = engine::GameObject::Create("SinglePlayerHokm");
+
+    const table::TableBase base = table::BuildTableBase(root);
+    HokmDataManager* data = base.data;
+    engine::GameObject* animGo = base.animGo;
+    HokmCardAnimator* animator = base.animator;
+    HokmRuleBasedPlayer* bot = base.bot;
+    engine::GameObject* canvas = base.canvas;
 
     auto* tableGo = engine::GameObject::Create("Table", root);
     tableGo->SetActive(false);
