@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 
 #include "core/constants/Keys.h"
 #include "core/constants/LobbyVar.h"
@@ -141,5 +142,23 @@ bool OnlineTableSupport::ReserveSeat(int seat) {
     net::Hashtable change;
     change[PhotonVar::RESERVE] = static_cast<std::int32_t>(seat);
     client.SetLocalPlayerProperties(change);
+    return true;
+}
+
+bool OnlineTableSupport::ApplyRecord(AbstractDataManager& data, const std::vector<std::uint8_t>& record) {
+    if (!data.ApplyData(record, true)) {
+        engine::Debug::LogError("Restore refused: " + std::to_string(record.size()) + " bytes are no game record");
+        return false;
+    }
+    // A record of another deck cannot be played at this table.
+    const int deck = data.TOTAL_NUMBER_OF_CARDS;
+    std::vector<const std::vector<std::uint8_t>*> lists{&data.DrawPoolOfCards(true)};
+    for (int seat = 0; seat < 4; ++seat) lists.push_back(data.PlayerCards(seat, true));
+    for (const auto* list : lists)
+        for (std::uint8_t c : list ? *list : std::vector<std::uint8_t>{})
+            if (c >= deck) {
+                engine::Debug::LogError("Restore refused: card " + std::to_string(c) + " is not in this deck");
+                return false;
+            }
     return true;
 }

@@ -50,6 +50,10 @@ struct OnlineTableSupport {
                                      bool spectator,
                                      const std::function<bool(const std::optional<std::vector<std::uint8_t>>&)>& restore);
 
+    // Applies a received or saved record as the server record. A record that does not parse, or
+    // holds a card outside the table's deck, is refused (logged) and false returned.
+    static bool ApplyRecord(AbstractDataManager& data, const std::vector<std::uint8_t>& record);
+
     // When the table next needs a frame: a queued snapshot now, otherwise the next timer point of
     // the player on turn. The seat is asked for only once the timer runs: the record may not be
     // ready before.

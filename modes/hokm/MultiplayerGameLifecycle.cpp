@@ -161,21 +161,7 @@ void MultiplayerGame::LetTheGameBegin(std::vector<std::uint8_t> data) {
 bool MultiplayerGame::Restore(const std::optional<std::vector<std::uint8_t>>& data) {
     EnsureRecords();
     if (!DataManager || !DataManager->Data) return false;
-    if (data) {
-        if (!DataManager->ApplyData(*data, true)) {
-            engine::Debug::LogError("Restore refused: " + std::to_string(data->size()) + " bytes are no game record");
-            return false;
-        }
-        const int deck = DataManager->TOTAL_NUMBER_OF_CARDS;
-        std::vector<const std::vector<std::uint8_t>*> lists{&DataManager->DrawPoolOfCards(true)};
-        for (int seat = 0; seat < 4; ++seat) lists.push_back(DataManager->PlayerCards(seat, true));
-        for (const auto* list : lists)
-            for (std::uint8_t c : list ? *list : std::vector<std::uint8_t>{})
-                if (c >= deck) {
-                    engine::Debug::LogError("Restore refused: card " + std::to_string(c) + " is not in this deck");
-                    return false;
-                }
-    }
+    if (data && !Support::ApplyRecord(*DataManager, *data)) return false;
     if (MyStateManager) MyStateManager->ClearStates();
     // A deal or hakem animation still running would finish the restored snapshot.
     stepCO_.Stop();
