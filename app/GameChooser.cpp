@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/render/input/Input.h"
 #include "platform/ui/UI.h"
+#include "platform/ui/layout/RectBuilder.h"
 
 namespace app {
 
@@ -14,21 +15,7 @@ namespace {
 
 engine::GameObject* Rect(const std::string& name, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
                          engine::GameObject* parent = nullptr) {
-    auto* go = engine::GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<ui::RectTransform>();
-    rt->anchor = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return go;
-}
-
-ui::Text* Label(engine::GameObject* go, const std::string& text, float size, engine::Color color, bool bold = false) {
-    auto* t = go->AddComponent<ui::Text>();
-    t->SetText(text, true);
-    t->fontSize = size;
-    t->color = color;
-    t->bold = bold;
-    return t;
+    return ui::CreateRect(name, parent, anchor, pos, size);
 }
 
 }  // namespace
@@ -62,9 +49,9 @@ void GameChooser::Build(engine::App&) {
         sr->sortingOrder = static_cast<int>(i);
     }
 
-    Label(Rect("Title", {0.5f, 1}, {0, -70}, {900, 80}), "Shelem & Hokm", 56, engine::Color::white(), true);
-    Label(Rect("Subtitle", {0.5f, 1}, {0, -140}, {900, 60}), "\u0634\u0644\u0645 \u0648 \u062D\u06A9\u0645", 40,
-          engine::Color(1, 0.85f, 0.35f, 1));
+    ui::AddText(Rect("Title", {0.5f, 1}, {0, -70}, {900, 80}), "Shelem & Hokm", 56, engine::Color::white(), true);
+    ui::AddText(Rect("Subtitle", {0.5f, 1}, {0, -140}, {900, 60}), "\u0634\u0644\u0645 \u0648 \u062D\u06A9\u0645", 40,
+                engine::Color(1, 0.85f, 0.35f, 1));
 
     struct Choice {
         const char* name;

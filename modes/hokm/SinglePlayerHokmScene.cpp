@@ -13,6 +13,7 @@
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/UI.h"
+#include "platform/ui/layout/RectBuilder.h"
 
 namespace Hokm {
 
@@ -46,21 +47,11 @@ namespace table {
 
 engine::GameObject* Rect(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
                          engine::Vec2 size) {
-    auto* go = engine::GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<ui::RectTransform>();
-    rt->anchor = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return go;
+    return ui::CreateRect(name, parent, anchor, pos, size);
 }
 
 ui::Text* Label(engine::GameObject* go, const std::string& text, float size, engine::Color color, bool bold) {
-    auto* t = go->AddComponent<ui::Text>();
-    t->SetText(text, true);
-    t->fontSize = size;
-    t->color = color;
-    t->bold = bold;
-    return t;
+    return ui::AddText(go, text, size, color, bold);
 }
 
 ui::Image* Panel(engine::GameObject* go, engine::Color color) {

@@ -17,6 +17,7 @@
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/UI.h"
+#include "platform/ui/layout/RectBuilder.h"
 
 namespace Shelem {
 
@@ -87,12 +88,7 @@ private:
 namespace table {
 
 GameObject* Rect(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject* go = GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<ui::RectTransform>();
-    rt->anchor = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return go;
+    return ui::CreateRect(name, parent, anchor, pos, size);
 }
 
 ui::Text* Label(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
