@@ -513,3 +513,23 @@ void AbstractGame::OnOkClicked() {
 void AbstractGame::ShowAdvertisment() { SetShown(AdButton, false); }
 
 void AbstractGame::OnSimulateDisconnect() { net::Client::Get().Disconnect(); }
+
+void AbstractGame::PlayLocalTurn() {
+    DisplayCards(false);
+    CanDoAction = true;
+    Card* chosen = selectedCard.get();
+    selectedCard.reset();
+    if (AutoPlay) {
+        AFK = false;
+        if (MyRuleBasedPlayer) MyRuleBasedPlayer->RequestDecision();
+    } else if (CanPlayOutOfTurn && chosen) {
+        if (IsItEligableToPlay(chosen, true)) {
+            PlaySelectedCard(chosen->card_value, true);
+        } else {
+            chosen->OnSelected(false);
+            HighlightEligibleCards(false);
+        }
+    } else {
+        HighlightEligibleCards(false);
+    }
+}

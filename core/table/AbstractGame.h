@@ -270,6 +270,9 @@ public:
     static float FieldOfViewFor(int width, int height);
 
 protected:
+    // The bottom seat's own turn at an online table: the bot plays for an auto-playing player, a
+    // card picked before the turn is played when it may be, otherwise the playable cards light up.
+    void PlayLocalTurn();
     engine::Routine DelayedFlow(float delay);
     engine::Routine DelayedQuit(float delay);
     engine::Routine CrownRoutine();

@@ -363,25 +363,7 @@ void MultiplayerGame::OnTurnSelectingCard() {
     SetShown(WaitingForTheLeader, false);
     if (currentTurnPlayer && !currentTurnPlayer->IsBot) {
         if (MyTimeManager) MyTimeManager->StartTheTiming();
-        if (IsLocalPlayer()) {
-            DisplayCards(false);
-            CanDoAction = true;
-            Card* chosen = selectedCard.get();
-            selectedCard.reset();
-            if (AutoPlay) {
-                AFK = false;
-                if (MyRuleBasedPlayer) MyRuleBasedPlayer->RequestDecision();
-            } else if (CanPlayOutOfTurn && chosen) {
-                if (IsItEligableToPlay(chosen, true)) {
-                    PlaySelectedCard(chosen->card_value, true);
-                } else {
-                    chosen->OnSelected(false);
-                    HighlightEligibleCards(false);
-                }
-            } else {
-                HighlightEligibleCards(false);
-            }
-        }
+        if (IsLocalPlayer()) PlayLocalTurn();
     } else if (currentTurnPlayer && IsMaster()) {
         if (MyRuleBasedPlayer) MyRuleBasedPlayer->RequestDecision();
         else engine::Debug::LogError("The Hokm table has no card-play bot");
