@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,7 +44,7 @@ TEST(LaunchOptionsTest, ReadsTheCommandLine) {
 }
 
 TEST(RunAppTest, WritesAScreenshotOfTheStartScene) {
-    const auto file = std::filesystem::temp_directory_path() / "cardtable-app-start.png";
+    const auto file = std::filesystem::temp_directory_path() / ("cardtable-app-start-" + std::to_string(::getpid()) + ".png");
     std::filesystem::remove(file);
     std::string path = file.string();
     std::vector<std::string> args = {"cardtable", "--screenshot", path, "--frames", "2", "--size", "640x360"};

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +26,7 @@ TEST_P(TableSceneRenderTest, RendersWithItsCardsDealt) {
     engine::App::Scope scope(a);
     app::RegisterScenes(a);
     ASSERT_TRUE(a.HasScene(GetParam()));
-    const auto file = std::filesystem::temp_directory_path() / ("cardtable-" + GetParam() + ".png");
+    const auto file = std::filesystem::temp_directory_path() / ("cardtable-" + GetParam() + "-" + std::to_string(::getpid()) + ".png");
     render::ScreenshotOptions o;
     o.scene = GetParam();
     o.frames = 600;  // ten seconds of play: the first deal has landed
@@ -86,6 +88,7 @@ TEST_P(TableSceneRenderTest, RendersWithItsCardsDealt) {
     }
     EXPECT_GE(handCards, 5) << "the player's hand along the bottom";
     SDL_FreeSurface(png);
+    std::filesystem::remove(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(SinglePlayerTables, TableSceneRenderTest, ::testing::Values("SinglePlayerShelem", "SinglePlayerHokm"),

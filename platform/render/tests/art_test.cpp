@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -130,7 +132,7 @@ TEST_F(SpriteArtTest, EveryFaceAndBackIsItsOwnPicture) {
         render::Raster::Blend(sheet, s, static_cast<int>(i % cols) * cw, static_cast<int>(i / cols) * ch, Color::white());
         SDL_FreeSurface(s);
     }
-    auto dir = std::filesystem::temp_directory_path() / "cardtable-render-tests";
+    auto dir = std::filesystem::temp_directory_path() / ("cardtable-render-tests-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     IMG_SavePNG(sheet, (dir / "cards.png").string().c_str());
     SDL_FreeSurface(sheet);

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +17,7 @@ namespace {
 using engine::Color;
 
 std::filesystem::path OutDir() {
-    auto dir = std::filesystem::temp_directory_path() / "cardtable-render-tests";
+    auto dir = std::filesystem::temp_directory_path() / ("cardtable-render-tests-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir;
 }

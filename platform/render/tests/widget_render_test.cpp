@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -92,7 +94,7 @@ protected:
 
 TEST_F(WidgetRenderTest, ControlsShowTheirState) {
     canvas.Draw(app);
-    auto dir = std::filesystem::temp_directory_path() / "cardtable-render-tests";
+    auto dir = std::filesystem::temp_directory_path() / ("cardtable-render-tests-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     canvas.SavePng((dir / "widgets.png").string());
     const auto& layout = *canvas.layout();
