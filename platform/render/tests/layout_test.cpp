@@ -65,17 +65,17 @@ TEST_F(LayoutTest, SpritesGoThroughTheCameraAndSortByLayerThenOrder) {
     camGo->tag = "MainCamera";
     camGo->transform().SetPosition({1, 0, -10});
     camGo->AddComponent<ui::Camera>()->orthographicSize = 5;  // 50 pixels a unit on a 500-pixel screen
-    struct Spec {
+    struct SpriteCase {
         const char* name;
         const char* layer;
         int order;
         engine::Vec3 pos;
     };
-    const std::vector<Spec> specs = {
+    const std::vector<SpriteCase> sprites = {
         {"top", "LastCardTrick", -5, {0, 0, 0}}, {"b", "Card", 3, {0, 0, 0}}, {"a", "Card", 3, {0, 0, 0}},
         {"low", "Card", -2, {0, 0, 0}},          {"unknown", "Nope", 9, {0, 0, 0}}, {"moved", "Default", 0, {3, -2, 0}},
     };
-    for (auto& s : specs) {
+    for (auto& s : sprites) {
         auto* go = GameObject::Create(s.name);
         go->transform().SetPosition(s.pos);
         auto* sr = go->AddComponent<ui::SpriteRenderer>("CardBack/0");
