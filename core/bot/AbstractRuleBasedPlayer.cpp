@@ -135,10 +135,10 @@ std::uint8_t AbstractRuleBasedPlayer::EnsurePlayable(std::uint8_t card) {
 // ---------------------------------------------------------------------------------------------
 // Observation and round memory
 
-void AbstractRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
+std::optional<AbstractRuleBasedPlayer::PlayedCardFacts> AbstractRuleBasedPlayer::ObservePlayedCard(std::uint8_t card) {
     if (!DataManager || !DataManager->Data) {
         engine::Debug::LogError("Rule based player has no data manager to read the game from");
-        return;
+        return std::nullopt;
     }
     const Suits L = LedSuit();
     const Suits T = Trump();
@@ -146,7 +146,7 @@ void AbstractRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
     if (!IsSeat(seat) || !Card::IsCardValue(card)) {
         engine::Debug::LogWarning("Rule based player ignores " + Card::GetDescription(card) +
                                   " played by no seat " + std::to_string(seat));
-        return;
+        return std::nullopt;
     }
     CurrentPlayerId = seat;
     if (auto& copy = PlayerCards[seat]) {
@@ -160,11 +160,18 @@ void AbstractRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
         HasPlayerThisSuit[SuitKey(seat, L)] = false;
         HasPlayerThisSuit[SuitKey(seat, suit)] = true;
     }
-    if (!AllPlayedCards) return;
+    if (!AllPlayedCards) return std::nullopt;
 
     LeaderId = DataManager->GetCurrentLeader(true);
     GetAllPlayedCards();
+    return PlayedCardFacts{seat, suit, L, T};
+}
 
+void AbstractRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
+    const auto facts = ObservePlayedCard(card);
+    if (!facts) return;
+    const int seat = facts->seat;
+    const Suits suit = facts->suit, L = facts->led, T = facts->trump;
     if (HintSuits[seat] != Suits::NoSuits || suit == T) return;
     turn = DataManager->GetTurn(true) - 1;
     Log(Card::GetDescription(card) + " has been played in turn " + std::to_string(turn));

@@ -108,4 +108,15 @@ protected:
     bool Holds(std::uint8_t card) const;
     // The chosen card when the turn seat holds it and may play it, else its cheapest legal card.
     std::uint8_t EnsurePlayable(std::uint8_t card);
+
+    // What every game's bot records of a played card: the seat's hand copy and suit knowledge, the
+    // leader and the played cards. Nothing when the card is not to be learned from (no record, no
+    // seat, no card, or no played-card memory yet).
+    struct PlayedCardFacts {
+        int seat;
+        Suits suit;
+        Suits led;
+        Suits trump;
+    };
+    std::optional<PlayedCardFacts> ObservePlayedCard(std::uint8_t card);
 };

@@ -7,7 +7,6 @@
 
 namespace {
 
-bool IsSeat(int seat) { return seat >= 0 && seat < 4; }
 bool OfSuit(std::uint8_t card, Suits suit) { return Card::IsCardValue(card) && Card::GetSuit(card) == suit; }
 
 }  // namespace
@@ -20,34 +19,10 @@ bool HokmRuleBasedPlayer::HoldsSuit(Suits suit) { return DataManager->HasSuit(my
 // Observation
 
 void HokmRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
-    if (!DataManager || !DataManager->Data) {
-        engine::Debug::LogError("Rule based player has no data manager to read the game from");
-        return;
-    }
-    const Suits L = LedSuit();
-    const Suits T = Trump();
-    const int seat = DataManager->GetCurrentTurnPlayer(true);
-    if (!IsSeat(seat) || !Card::IsCardValue(card)) {
-        engine::Debug::LogWarning("Rule based player ignores " + Card::GetDescription(card) +
-                                  " played by no seat " + std::to_string(seat));
-        return;
-    }
-    CurrentPlayerId = seat;
-    if (auto& copy = PlayerCards[seat]) {
-        auto it = std::find(copy->begin(), copy->end(), card);
-        if (it != copy->end()) copy->erase(it);
-    }
-    const Suits suit = Card::GetSuit(card);
-    if (suit == L) {
-        HasPlayerThisSuit[SuitKey(seat, L)] = true;
-    } else {
-        HasPlayerThisSuit[SuitKey(seat, L)] = false;
-        HasPlayerThisSuit[SuitKey(seat, suit)] = true;
-    }
-    if (!AllPlayedCards) return;
-
-    LeaderId = DataManager->GetCurrentLeader(true);
-    GetAllPlayedCards();
+    const auto facts = ObservePlayedCard(card);
+    if (!facts) return;
+    const int seat = facts->seat;
+    const Suits suit = facts->suit, T = facts->trump;
 
     // Leading a suit one can't win but still holds asks the partner for it; the latest such lead
     // counts.
