@@ -419,29 +419,7 @@ void BuildMultiPlayerScene(engine::App&) {
     game->Celebration = celebration;
 
     // ---- scene wiring ----
-    engine::Ref<ShelemRuleBasedPlayer> botRef(bot);
-    animator->OnAllAnimationsFinished.Add([g] {
-        if (g) g->AllAnimationsFinished();
-    });
-    animator->OnCardClicked.Add([g](Card* c) {
-        if (g) g->OnCardSelected(c);
-    });
-    reader->BidCallback.Add([g](int bid) {
-        if (g) g->PlaceBid(bid);
-    });
-    reader->SeatName = [g](int seat) -> std::string {
-        CardPlayer* p = g ? g->SeatOf(seat) : nullptr;
-        return p ? p->PlayerName : "Bot" + std::to_string(seat);
-    };
-    bot->PlayCardCallback.Add([g](std::uint8_t card) {
-        if (g) g->PlayBotCard(card);
-    });
-    game->PostCardEvent.Add([botRef](std::uint8_t card) {
-        if (botRef) botRef->CardHasBeenPlayed(card);
-    });
-    game->ResetEvent.Add([botRef] {
-        if (botRef) botRef->ResetRoundData();
-    });
+    table::WireTable(game, animator, reader, bot);
 
     parts->game = game;
     parts->bidding = bidding;

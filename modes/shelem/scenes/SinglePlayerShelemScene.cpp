@@ -87,6 +87,34 @@ private:
 
 namespace table {
 
+void WireTable(Game* game, CardAnimator* animator, RuleBasedReader* reader, ShelemRuleBasedPlayer* bot) {
+    engine::Ref<Game> g(game);
+    engine::Ref<ShelemRuleBasedPlayer> botRef(bot);
+    animator->OnAllAnimationsFinished.Add([g] {
+        if (g) g->AllAnimationsFinished();
+    });
+    animator->OnCardClicked.Add([g](Card* c) {
+        if (g) g->OnCardSelected(c);
+    });
+    reader->BidCallback.Add([g](int bid) {
+        if (g) g->PlaceBid(bid);
+    });
+    reader->SeatName = [g](int seat) -> std::string {
+        CardPlayer* p = g ? g->SeatOf(seat) : nullptr;
+        return p ? p->PlayerName : "Bot" + std::to_string(seat);
+    };
+    bot->PlayCardCallback.Add([g](std::uint8_t card) {
+        if (g) g->PlayBotCard(card);
+    });
+    game->PostCardEvent.Add([botRef](std::uint8_t card) {
+        if (botRef) botRef->CardHasBeenPlayed(card);
+    });
+    game->ResetEvent.Add([botRef] {
+        if (botRef) botRef->ResetRoundData();
+    });
+}
+
+
 GameObject* Rect(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
     return ui::CreateRect(name, parent, anchor, pos, size);
 }
@@ -447,30 +475,7 @@ void BuildSinglePlayerScene(engine::App&) {
     game->Celebration = celebration;
 
     // ---- scene wiring ----
-    engine::Ref<ShelemRuleBasedPlayer> botRef(bot);
-    engine::Ref<RuleBasedReader> readerRef(reader);
-    animator->OnAllAnimationsFinished.Add([g] {
-        if (g) g->AllAnimationsFinished();
-    });
-    animator->OnCardClicked.Add([g](Card* c) {
-        if (g) g->OnCardSelected(c);
-    });
-    reader->BidCallback.Add([g](int bid) {
-        if (g) g->PlaceBid(bid);
-    });
-    reader->SeatName = [g](int seat) -> std::string {
-        CardPlayer* p = g ? g->SeatOf(seat) : nullptr;
-        return p ? p->PlayerName : "Bot" + std::to_string(seat);
-    };
-    bot->PlayCardCallback.Add([g](std::uint8_t card) {
-        if (g) g->PlayBotCard(card);
-    });
-    game->PostCardEvent.Add([botRef](std::uint8_t card) {
-        if (botRef) botRef->CardHasBeenPlayed(card);
-    });
-    game->ResetEvent.Add([botRef] {
-        if (botRef) botRef->ResetRoundData();
-    });
+    table::WireTable(game, animator, reader, bot);
 
     parts->game = game;
     parts->bidding = bidding;

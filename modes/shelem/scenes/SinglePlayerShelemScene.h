@@ -103,6 +103,9 @@ struct TableBase {
 // dim, and the seats in the world with the crown.
 TableBase BuildTableBase(engine::GameObject* root);
 
+// The table's events to the bots and back, shared by the single-player and online scenes.
+void WireTable(Game* game, CardAnimator* animator, RuleBasedReader* reader, ShelemRuleBasedPlayer* bot);
+
 }  // namespace table
 
 // Builds the scene's objects into the current app.
