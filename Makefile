@@ -20,5 +20,10 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# Benchmarks are not part of `make test`; each prints Google Benchmark's table.
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target bench_all
+	for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+
 clean:
 	rm -rf $(BUILD)
