@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -174,6 +176,11 @@ std::string DescribeExit(int status) {
     return "status " + std::to_string(status);
 }
 
+std::vector<std::string> InitdbArgs(const fs::path& binDir, const fs::path& data, const std::string& superuser) {
+    return {(binDir / "initdb").string(), "-D", data.string(), "-U", superuser, "-A", "trust", "-E", "UTF8", "--locale=C",
+            "--no-sync"};
+}
+
 }  // namespace
 
 TestCluster::TestCluster(TestClusterOptions options) : options_(std::move(options)) {
@@ -205,22 +212,69 @@ TestCluster::TestCluster(TestClusterOptions options) : options_(std::move(option
 
 TestCluster::~TestCluster() { Stop(); }
 
-void TestCluster::InitDatabaseFolder() {
-    ChildSpec spec{.args = {(binDir_ / "initdb").string(), "-D", (folder_ / "data").string(), "-U",
-                            options_.superuser, "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync"},
-                   .workDir = folder_,
-                   .logFile = folder_ / "initdb.log",
-                   .switchUser = switchUser_,
-                   .uid = uid_,
-                   .gid = gid_};
-    const pid_t pid = Spawn(spec);
+void TestCluster::RunToEnd(const std::vector<std::string>& args, const fs::path& log, const char* what) {
+    const pid_t pid = Spawn({.args = args, .workDir = folder_, .logFile = log, .switchUser = switchUser_, .uid = uid_, .gid = gid_});
     const auto status = WaitFor(pid, std::chrono::seconds(options_.startTimeoutSeconds));
     if (!status) {
         kill(pid, SIGKILL);
         WaitFor(pid, std::chrono::seconds(5));
-        Fail("initdb did not finish in time");
+        Fail(std::string(what) + " did not finish in time");
     }
-    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) Fail("initdb failed (" + DescribeExit(*status) + "):\n" + LogTail());
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+        Fail(std::string(what) + " failed (" + DescribeExit(*status) + "):\n" + LogTail());
+}
+
+void TestCluster::InitDatabaseFolder() {
+    if (options_.reuseTemplate && CopyTemplate()) return;
+    RunToEnd(InitdbArgs(binDir_, folder_ / "data", options_.superuser), folder_ / "initdb.log", "initdb");
+}
+
+// The template lives beside the clusters, one per server build, superuser and owner. Only a
+// folder this user owns and nobody else can enter is trusted; anything else means plain initdb.
+bool TestCluster::CopyTemplate() {
+    const uid_t owner = switchUser_ ? uid_ : geteuid();
+    const std::string key = "v1-" + std::to_string(std::hash<std::string>{}(binDir_.string() + "|" + options_.superuser) % 1000000007u) +
+                            "-" + std::to_string(owner);
+    const fs::path root = folder_.parent_path();
+    const fs::path templ = root / ("cardtable-pgtemplate-" + key);
+    auto trusted = [&](const fs::path& p) {
+        struct stat st {};
+        return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == owner && (st.st_mode & 077) == 0;
+    };
+    if (!trusted(templ)) {
+        const std::string lockPath = (root / ("cardtable-pgtemplate-" + key + ".lock")).string();
+        const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0) return false;
+        struct LockGuard {
+            int fd;
+            ~LockGuard() { close(fd); }
+        } guard{lock};
+        if (flock(lock, LOCK_EX) != 0) return false;
+        std::error_code ec;
+        if (!trusted(templ)) {
+            if (fs::exists(fs::symlink_status(templ, ec))) return false;  // someone else's; leave it
+            std::string pattern = (root / ("cardtable-pgtemplate-" + key + "-new-XXXXXX")).string();
+            if (!mkdtemp(pattern.data())) return false;
+            const fs::path fresh = pattern;
+            if (switchUser_ && chown(fresh.c_str(), uid_, gid_) != 0) {
+                fs::remove_all(fresh, ec);
+                return false;
+            }
+            try {
+                RunToEnd(InitdbArgs(binDir_, fresh / "data", options_.superuser), folder_ / "initdb.log", "initdb");
+            } catch (...) {
+                fs::remove_all(fresh, ec);
+                throw;
+            }
+            if (rename(fresh.c_str(), templ.c_str()) != 0) {
+                fs::remove_all(fresh, ec);
+                return false;
+            }
+        }
+    }
+    RunToEnd({"/bin/cp", "-a", (templ / "data").string(), (folder_ / "data").string()}, folder_ / "initdb.log",
+             "copying the template database folder");
+    return true;
 }
 
 void TestCluster::StartServer() {

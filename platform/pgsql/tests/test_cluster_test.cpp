@@ -73,7 +73,7 @@ TEST(TestClusterTest, ServesADatabaseOnItsSocketAndRemovesItselfWhenStopped) {
 }
 
 TEST(TestClusterTest, ClustersSideBySideAreApart) {
-    TestCluster a, b;
+    TestCluster a, b({.reuseTemplate = false});
     ASSERT_NE(a.Folder(), b.Folder());
     Conn ca = Connect(a.ConnectionString()), cb = Connect(b.ConnectionString());
     ASSERT_EQ(PQstatus(ca.get()), CONNECTION_OK);
