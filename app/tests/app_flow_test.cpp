@@ -5,7 +5,7 @@
 #include "core/constants/Keys.h"
 #include "core/util/Utils.h"
 #include "core/seats/CardPlayer.h"
-#include "modes/hokm/Game.h"
+#include "modes/hokm/HokmGame.h"
 #include "platform/engine/Engine.h"
 
 namespace {

@@ -258,6 +258,8 @@ public:
     void EarnXP(int xp);
     int GetTotalTrophy();
     void ShowOffTrophyGain(int pts, int xp);
+    // Fills the score window from the records and opens it.
+    void OpenScoreWindow();
 
     // ---- helpers for the games ----
     Localization& Texts() const;

@@ -122,6 +122,12 @@ void AbstractGame::EarnTrophy(int trophy) {
     gateway->AddNewTrophy(trophy, FriendlyTable);
 }
 
+void AbstractGame::OpenScoreWindow() {
+    if (!ScoreWindow) return;
+    ScoreWindow->UpdateUI();
+    ScoreWindow->OpenWindow();
+}
+
 void AbstractGame::EarnXP(int xp) {
     PlayFabOperation* gateway = PlayFabOperation::instance();
     if (!gateway || xp == 0 || AmISpectator) return;

@@ -1,51 +1,26 @@
-// The table calls and the hand flow of the online Hokm table.
+// The online Hokm table: the hakem, the trump choice, the deals and the hand end.
 #include "modes/hokm/MultiplayerGame.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
-#include "core/animation/CardAnimator.h"
-#include "core/bot/AbstractRuleBasedPlayer.h"
-#include "core/cards/Card.h"
-#include "core/constants/Constants.h"
-#include "core/constants/Keys.h"
-#include "core/constants/LobbyVar.h"
-#include "core/constants/PhotonVar.h"
-#include "core/data/AbstractDataManager.h"
-#include "core/online/RoomProperty.h"
-#include "core/online/RoomSession.h"
-#include "core/online/StateManager.h"
-#include "core/online/TimeManager.h"
-#include "core/presentation/TranslateKey.h"
-#include "core/seats/CardPlayer.h"
-#include "core/services/PlayFabOperation.h"
-#include "core/util/Utils.h"
+#include "core/online/OnlineTable.inl"
+#include "core/rules/GameConfigurationNormal.h"
+#include "core/rules/Var.h"
 #include "core/widgets/ChatPanel.h"
 #include "core/widgets/MessageManager.h"
-#include "platform/engine/App.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
-#include "platform/net/Client.h"
-#include "platform/ui/animation/Animator.h"
-#include "platform/ui/kit/NotificationDialog.h"
+
+template class OnlineTable<Hokm::Game>;
 
 namespace Hokm {
 
 namespace {
 
 bool IsSeat(int seat) { return seat >= 0 && seat <= 3; }
-net::Value Byte(int v) { return net::Value(static_cast<std::uint8_t>(v)); }
 
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
-
-bool MultiplayerGame::IsMaster() const { return InRoom() && net::Client::Get().IsMasterClient(); }
-
-bool MultiplayerGame::SenderMayActFor(const net::RpcCall& call, int seat) {
-    return OnlineTableSupport::SenderMayActFor(call, seat);
-}
 
 std::uint8_t MultiplayerGame::Progress(int a, int b, int end_score) {
     if (end_score <= 0) return 0;
@@ -55,40 +30,6 @@ std::uint8_t MultiplayerGame::Progress(int a, int b, int end_score) {
 int MultiplayerGame::HandPoints(int loserTricks, bool hakemLost) {
     if (loserTricks > 0) return 1;
     return hakemLost ? 3 : 2;
-}
-
-void MultiplayerGame::StateFinished(GameState state, float delay) {
-    if (MyStateManager) MyStateManager->StateFinished(state, delay);
-}
-
-void MultiplayerGame::BroadCastModifiedData() {
-    if (!InRoom() || !DataManager) return;
-    auto data = DataManager->GetSerializedData();
-    if (!data) {
-        engine::Debug::LogError("No server record to broadcast");
-        return;
-    }
-    SendRpc("BroadCastGameData", net::RpcTarget::All, {net::Value(std::move(*data))});
-}
-
-void MultiplayerGame::TakeSnapShot() {
-    OnlineTableSupport::TakeSnapShot(DataManager.get(), MyStateManager.get(), SnapshotQueued);
-}
-
-void MultiplayerGame::CancelAction() {
-    if (MyTimeManager) MyTimeManager->CancelTiming();
-    CanDoAction = false;
-}
-
-void MultiplayerGame::TimeAllowance(int seat, bool reset_time_reduction) {
-    if (!MyTimeManager) return;
-    if (reset_time_reduction) MyTimeManager->ResetReductionCoef(seat);
-    else MyTimeManager->ReduceTime(seat);
-}
-
-void MultiplayerGame::UpdatePlayersNextRound() {
-    engine::Debug::Log("Update Players Next Round");
-    ShouldUpdatePlayers = true;
 }
 
 bool MultiplayerGame::ValidModeChoice(std::uint8_t mode, std::uint8_t trump) {
@@ -111,110 +52,88 @@ bool MultiplayerGame::ValidModeChoice(std::uint8_t mode, std::uint8_t trump) {
     return true;
 }
 
-// ---------------------------------------------------------------- remote calls
+// ---------------------------------------------------------------- what the online layer asks of Hokm
 
-void MultiplayerGame::RegisterCalls() {
-    net::Client& client = net::Client::Get();
-    auto refuse = [](const net::RpcCall& call, const char* why) {
-        engine::Debug::LogWarning("\"" + call.Name + "\" from " + call.Sender.NickName + " ignored: " + why);
-    };
-    client.RegisterRpc<std::vector<std::uint8_t>>(
-        "BroadCastGameData",
-        [this, refuse](const net::RpcCall& call, std::vector<std::uint8_t> data) {
-            if (!call.Sender.IsMasterClient) return refuse(call, "not the master");
-            BroadCastGameData(data);
-        },
-        this);
-    client.RegisterRpc<std::uint8_t, std::uint8_t, std::int32_t>(
-        "OnGameModeReceived",
-        [this, refuse](const net::RpcCall& call, std::uint8_t mode, std::uint8_t trump, std::int32_t seat) {
-            if (!DataManager || !DataManager->Data) return refuse(call, "no record yet");
-            if (!SenderMayActFor(call, DataManager->GetCurrentLeader(true)))
-                return refuse(call, "neither the hakem nor the master");
-            OnGameModeReceived(mode, trump, seat);
-        },
-        this);
-    client.RegisterRpc<std::uint8_t, std::uint8_t, bool>(
-        "OnCardReceived",
-        [this, refuse](const net::RpcCall& call, std::uint8_t card, std::uint8_t seat, bool reset) {
-            if (!SenderMayActFor(call, seat)) return refuse(call, "neither the seat's player nor the master");
-            OnCardReceived(card, seat, reset);
-        },
-        this);
-    client.RegisterRpc<std::int32_t, bool>(
-        "UpdateGiveUpRPC",
-        [this, refuse](const net::RpcCall& call, std::int32_t seat, bool status) {
-            if (!SenderMayActFor(call, seat)) return refuse(call, "not the sender's seat");
-            UpdateGiveUpRPC(seat, status);
-        },
-        this);
-    client.RegisterRpc<std::string>(
-        "KickPlayerRPC",
-        [this, refuse](const net::RpcCall& call, std::string id) {
-            if (!call.Sender.IsMasterClient) return refuse(call, "not the master");
-            KickPlayerRPC(id);
-        },
-        this);
+std::size_t MultiplayerGame::ScoreChoices() const { return LobbyVar::HokmScore.size(); }
+
+void MultiplayerGame::ReadGameType(const net::Hashtable& props, int scoreIndex) {
+    GAME_END_SCORE = LobbyVar::HokmScore[scoreIndex];
+    // No Joker Hokm: any other type plays Normal.
+    IsNares = RoomProperty::ReadIndex(props, LobbyVar::GameType, 3).value_or(0) == static_cast<int>(GameType::Nares);
+    gameTypeText_ = Translate(IsNares ? "NaresLobby" : "GameNormal");
+    Var::Config() = std::make_shared<GameConfigurationNormal>();
+    if (DataManager) DataManager->initialize(Constants::TOTAL_NUMBER_OF_CARDS, false);
 }
 
-void MultiplayerGame::BroadCastGameData(const std::vector<std::uint8_t>& data) {
-    DataConsumption += static_cast<int>(data.size());
-    EnsureRecords();
-    if (!DataManager || !DataManager->ApplyData(data, true)) {
-        engine::Debug::LogError("A record of " + std::to_string(data.size()) + " bytes from the master was refused");
-        return;
-    }
-    SnapshotQueued.Raise(data);
-    if (MyStateManager) MyStateManager->AddState(data);
-    engine::Debug::Log("<color=yellow>Received New Data: " + ToString(DataManager->GetGameState(true)) + " " +
-                       std::to_string(DataConsumption) + "</color>");
+void MultiplayerGame::ShowTableConfig() { SetCurrentGameConfig(GAME_END_SCORE, gameTypeText_); }
+
+void MultiplayerGame::OnMasterIdle() {
+    engine::Debug::LogError("Master is in Idle state");
+    gameState = GameState::RoundStarted;
 }
 
-// ---------------------------------------------------------------- dispatcher
-
-void MultiplayerGame::GameFlow() {
-    if (!DataManager || !DataManager->ClientData) {
-        engine::Debug::LogError("The online Hokm table runs without game records");
-        return;
-    }
-    if (MyTimeManager) MyTimeManager->ResetTimer();
-    DataManager->ShowBackendLog(false);
-    gameState = DataManager->GetGameState(false);
-    currentTurnPlayer = SeatOf(DataManager->GetCurrentTurnPlayer(false));
-    if (static_cast<int>(gameState) > static_cast<int>(GameState::RoundStarted) && !ReadyToPlay) {
-        if (NetworkManager) NetworkManager->NeedFreshData();
-        return;
-    }
-    SetShown(WaitingForTheHost, false);
-    if (gameState == GameState::Idle && IsMaster()) {
-        engine::Debug::LogError("Master is in Idle state");
-        gameState = GameState::RoundStarted;
-    }
-    if (SimulateDisconnect && gameState == SimulateDisconnectState && currentTurnPlayer &&
-        (DisconnectedPlayer == -1 || DisconnectedPlayer == currentTurnPlayer->index))
-        net::Client::Get().Disconnect();
+void MultiplayerGame::ReplaySnapshot() {
     Game::GameFlow();
     // Here after the state's handler, unlike the Shelem table.
     CheckFinishPremature();
 }
 
-// ---------------------------------------------------------------- game and hand start
-
-void MultiplayerGame::OnGameStarted() {
-    FirstRound = true;
-    engine::App::Current().prefs().DeleteKey(Keys::GameData);
-    engine::Debug::Log("Ping: " + std::to_string(net::Client::Get().GetPing()));
-    if (!AmISpectator)
-        if (PlayFabOperation* gateway = PlayFabOperation::instance()) gateway->AddCoin(-Utils::GameCoin());
-    if (IsMaster()) {
-        net::Client::Get().SetRoomMaxPlayers(LobbyVar::MaxPlayers);
-        DataManager->RiffleShuffle = true;
-        DataManager->Shuffle(-1);
-        DataManager->SetGameState(GameState::FirstRound);
-        BroadCastModifiedData();
-    }
-    StateFinished(GameState::GameStarted, 2.5f);
+void MultiplayerGame::MasterStartsGame() {
+    DataManager->RiffleShuffle = true;
+    DataManager->Shuffle(-1);
+    DataManager->SetGameState(GameState::FirstRound);
 }
+
+GameState MultiplayerGame::StateAfterCard(bool trickDone) {
+    if (DataManager->RoundFinished()) return GameState::SkipTheRest;
+    if (trickDone && OneCardLeft()) {
+        // Six tricks each: the thirteenth plays itself.
+        PlayLastTrick();
+        return GameState::SkipTheRest;
+    }
+    return GameState::TurnSelectingCard;
+}
+
+void MultiplayerGame::CleanTrick() {
+    if (Animator) Animator->SetTagForLastHandCards(currentTurnPlayer);
+    for (auto& seat : GamePlayers) seat->ResetPlayedCard();
+    // The snapshot still holds the count before this trick.
+    const int n = DataManager->GetScore(currentTurnPlayer->PlayerId, false) + 1;
+    engine::Debug::Log("all people have played " + std::to_string(n));
+    if (CardAnimator* animator = Animator.get()) animator->StartCoroutine(animator->CleanPlayedCards(n));
+}
+
+void MultiplayerGame::RestoreTable() {
+    SetShown(WaitingForTheLeader, false);
+    if (Animator) Animator->ClearAllCards();
+    ResetAllPlayers();
+    if (gameState != GameState::DealCards) {
+        SyncLastTrick(true);
+        SyncCards(true);
+    }
+    ShowTheCrown(true, true);
+    RepositionAllCards();
+    currentTurnPlayer = SeatOf(DataManager->GetCurrentTurnPlayer(true));
+    DisplayCards(true);
+}
+
+// A master in the middle of the deal sends its record, so every member replays the deal of the
+// remaining cards.
+bool MultiplayerGame::BroadcastOnRestore() const { return gameState == GameState::DealCards && IsMaster(); }
+
+void MultiplayerGame::SyncWonTricks(bool server) {
+    const int winner = DataManager->GetLastTrickWinner(server);
+    const int ours = DataManager->GetScore(GamePlayers[0]->PlayerId, server);
+    const int theirs = DataManager->GetScore(GamePlayers[1]->PlayerId, server);
+    const bool ourLast = winner >= 0 && winner <= 3 && GetPlayerIndexFromID(winner) % 2 == 0;
+    if (!Animator) return;
+    if (winner >= 0 && winner <= 3) Animator->LastTrickScore = DataManager->GetScore(winner, server);
+    Animator->SyncWonTricks(ours, theirs, ourLast);
+}
+
+void MultiplayerGame::BeforeGameEnd() { SetShown(PlayerScoresObject, false); }
+
+// ---------------------------------------------------------------- hakem and hand start
 
 void MultiplayerGame::OnFirstRound() {
     PlaySound("Swoosh");
@@ -238,10 +157,7 @@ void MultiplayerGame::OnRoundStarted() {
     ClearTable();
     ReadyToPlay = true;
     UpdateGameScoreBoard(false);
-    if (ShouldUpdatePlayers) {
-        UpdatePlayerPositions();
-        if (NetworkManager) NetworkManager->CheckPlayersStatus();
-    }
+    UpdatePlayersIfAsked();
     if (IsMaster()) {
         DataManager->ResetRoundData();
         DataManager->RiffleShuffle = true;
@@ -251,18 +167,9 @@ void MultiplayerGame::OnRoundStarted() {
         DataManager->SetGameState(GameState::SelectHokm);
         BroadCastModifiedData();
     }
-    stepCO_.Stop();
-    stepCO_ = StartCoroutine(FinishAfterDeal());
+    StartDeal();
     if (!AmISpectator) StartCoroutine(ShowChatButton(5));
-    AFK = !AmISpectator;
-    if (PlayFabOperation* gateway = PlayFabOperation::instance()) gateway->RefreshNextReset();
-}
-
-engine::Routine MultiplayerGame::FinishAfterDeal() {
-    ResetAllPlayers();
-    if (CardAnimator* animator = Animator.get())
-        co_await animator->DealCardsCoroutine(PlayersInScreenOrder(), GetCurrentDealer());
-    StateFinished(GameState::RoundStarted, 0);
+    StartRoundForPlayer();
 }
 
 engine::Routine MultiplayerGame::ShowChatButton(float duration) {
@@ -307,9 +214,7 @@ void MultiplayerGame::SetGameModeAndTrump(GameMode mode, Suits suit) {
     }
     CancelAction();
     SetShown(GameModes, false);
-    if (InRoom())
-        SendRpc("OnGameModeReceived", net::RpcTarget::AllViaServer,
-                {Byte(static_cast<int>(mode)), Byte(static_cast<int>(suit)), net::Value(static_cast<std::int32_t>(hakem))});
+    if (InRoom()) SendModeChoice(mode, suit, hakem);
 }
 
 void MultiplayerGame::OnGameModeReceived(std::uint8_t mode, std::uint8_t trump, int /*seat*/) {
@@ -355,130 +260,6 @@ engine::Routine MultiplayerGame::FinishAfterRest(std::vector<std::uint8_t> value
         co_await animator->DealRestOfCardsCoroutine(PlayersInScreenOrder(), values, AmISpectator);
     RepositionAllCards();
     StateFinished(GameState::DealCards, 0);
-}
-
-// ---------------------------------------------------------------- card play
-
-void MultiplayerGame::OnTurnSelectingCard() {
-    SetShown(WaitingForTheLeader, false);
-    if (currentTurnPlayer && !currentTurnPlayer->IsBot) {
-        if (MyTimeManager) MyTimeManager->StartTheTiming();
-        if (IsLocalPlayer()) PlayLocalTurn();
-    } else if (currentTurnPlayer && IsMaster()) {
-        if (MyRuleBasedPlayer) MyRuleBasedPlayer->RequestDecision();
-        else engine::Debug::LogError("The Hokm table has no card-play bot");
-    }
-    StateFinished(GameState::TurnSelectingCard, 0);
-}
-
-void MultiplayerGame::PlaySelectedCard(std::uint8_t card, bool resetTimeReduction) {
-    if (!InRoom() || !DataManager || !DataManager->Data) return;
-    const int seat = DataManager->GetCurrentTurnPlayer(true);
-    // A click that the record has already overtaken (the master played for this seat) is dropped
-    // rather than treated as a broken record.
-    if (IsLocalPlayer() && seat != LocalPlayer()->PlayerId) {
-        engine::Debug::LogWarning("The turn has moved on; " + Card::GetDescription(card) + " not sent");
-        CancelAction();
-        return;
-    }
-    if (!DataManager->CanPlayThisCard(card)) {
-        engine::Debug::LogError(std::to_string(seat) + " Played an invalid card: " + Card::GetDescription(card));
-        net::Client::Get().Disconnect();
-        return;
-    }
-    if (IsLocalPlayer()) {
-        AnimateSelectedCard(card);
-        selectedCard.reset();
-    }
-    CancelAction();
-    SendRpc("OnCardReceived", net::RpcTarget::AllViaServer, {net::Value(card), Byte(seat), net::Value(resetTimeReduction)});
-}
-
-void MultiplayerGame::OnCardReceived(std::uint8_t card, std::uint8_t seat, bool reset_time_reduction) {
-    engine::Debug::Log("<color=yellow>RPC: " + Card::GetDescription(card) + " (" + std::to_string(card) +
-                       ") has been recieved for " + std::to_string(seat) + "</color>");
-    // Applied at once when ready, so calls keep their relayed order; otherwise after the restore.
-    if (ReadyToPlay) ApplyCard(card, seat, reset_time_reduction);
-    else StartCoroutine(CardWhenReady(card, seat, reset_time_reduction));
-}
-
-engine::Routine MultiplayerGame::CardWhenReady(std::uint8_t card, std::uint8_t seat, bool reset_time_reduction) {
-    co_await engine::WaitUntil([this] { return ReadyToPlay; });
-    ApplyCard(card, seat, reset_time_reduction);
-}
-
-void MultiplayerGame::ApplyCard(std::uint8_t card, std::uint8_t seat, bool reset_time_reduction) {
-    if (!DataManager || !DataManager->Data) return;
-    const GameState state = DataManager->GetGameState(true);
-    const int turn = DataManager->GetCurrentTurnPlayer(true);
-    if (state != GameState::TurnSelectingCard || turn != seat) {
-        engine::Debug::LogWarning("The host ignored card " + Card::GetDescription(card) + " in " + ToString(state) +
-                                  ". Player should be " + std::to_string(seat) + " but it was " +
-                                  std::to_string(turn));
-        return;
-    }
-    TimeAllowance(seat, reset_time_reduction);
-    DataManager->ShowBackendLog(true);
-    if (DataManager->IsThisCardPlayed(card)) {
-        engine::Debug::Log(Card::GetDescription(card) + " already played");
-        return;
-    }
-    CancelAction();
-
-    CardPlayer* shown = currentTurnPlayer;  // the trick checks move it; the display follows snapshots
-    auto play = [this](std::uint8_t c) {
-        const int s = DataManager->GetCurrentTurnPlayer(true);
-        SetBackEndForPlayCard(c);
-        DataManager->SetGameState(GameState::TurnConfirmedSelectedCard);
-        TakeSnapShot();
-        if (!PostCardEvent.Empty()) PostCardEvent.Raise(DataManager->GetPlayedCard(s, true));
-        DataManager->SwitchTurn();
-    };
-    play(card);
-    const bool trickDone = CheckIfTrickHasEnded(true);
-    GameState next = GameState::TurnSelectingCard;
-    if (DataManager->RoundFinished()) {
-        next = GameState::SkipTheRest;
-    } else if (trickDone) {
-        const auto* hand = DataManager->PlayerCards(DataManager->GetCurrentTurnPlayer(true), true);
-        if (hand && hand->size() == 1) {
-            // Six tricks each: the thirteenth plays itself.
-            for (int k = 0; k < 4; ++k) play(DataManager->SelectFirstCard(true));
-            CheckIfTrickHasEnded(true);
-            next = GameState::SkipTheRest;
-        }
-    }
-    DataManager->SetGameState(next);
-    TakeSnapShot();
-    currentTurnPlayer = shown;
-}
-
-void MultiplayerGame::OnConfirmedCard() {
-    HighlightEligibleCards(true);
-    if (!currentTurnPlayer) {
-        engine::Debug::LogError("No seat on turn to confirm a card");
-        StateFinished(GameState::TurnConfirmedSelectedCard, 0);
-        return;
-    }
-    AnimateSelectedCard(DataManager->GetPlayedCard(currentTurnPlayer, false));
-    if (CheckIfTrickHasEnded(false)) {
-        SetShown(LastTrickButton, true);
-        if (Animator) Animator->SetTagForLastHandCards(currentTurnPlayer);
-        for (auto& seat : GamePlayers) seat->ResetPlayedCard();
-        // The snapshot still holds the count before this trick.
-        const int n = DataManager->GetScore(currentTurnPlayer->PlayerId, false) + 1;
-        engine::Debug::Log("all people have played " + std::to_string(n));
-        if (CardAnimator* animator = Animator.get()) animator->StartCoroutine(animator->CleanPlayedCards(n));
-    }
-    // The all-finished event ends this snapshot; when no move asks for it (the card flew when it
-    // was clicked, or there is no animator), nothing would, so end it here.
-    if (!Animator || !Animator->InvokeState) StateFinished(GameState::TurnConfirmedSelectedCard, 0);
-}
-
-void MultiplayerGame::AllAnimationsFinished() {
-    if (!DataManager || !DataManager->ClientData) return;
-    engine::Debug::Log("AllAnimationsFinished in " + ToString(DataManager->GetGameState(false)));
-    StateFinished(DataManager->GetGameState(false), 0);
 }
 
 void MultiplayerGame::OnSkipTheRest() {
@@ -543,33 +324,12 @@ void MultiplayerGame::OnRoundFinished() {
         gameState = GameFinished(0, 0) ? GameState::GameFinished : GameState::RoundStarted;
         DataManager->SetGameState(gameState);
         BroadCastModifiedData();
-        net::Hashtable props;
-        props[LobbyVar::Started] = true;
-        props[PhotonVar::Progress] =
-            Progress(DataManager->GetTotalScore(0, true), DataManager->GetTotalScore(1, true), GAME_END_SCORE);
-        net::Client::Get().SetRoomProperties(props);
+        PublishProgress(
+            Progress(DataManager->GetTotalScore(0, true), DataManager->GetTotalScore(1, true), GAME_END_SCORE));
     }
     if (AFK) OnQuit();
     else StateFinished(GameState::RoundFinished, 3);
     if (InRoom()) engine::Debug::Log("CurrentRoom:" + RoomName());
-}
-
-// ---------------------------------------------------------------- other receivers
-
-void MultiplayerGame::UpdateGiveUpRPC(int playerId, bool status) {
-    for (int i = 0; i < 4; ++i)
-        if (GamePlayers[i] && GamePlayers[i]->PlayerId == playerId) GiveUpStatus[i] = status;
-    CheckFinishPremature();
-}
-
-void MultiplayerGame::KickPlayerRPC(const std::string& id) {
-    engine::Debug::Log("kick " + id);
-    // A watcher's bottom seat is somebody else's.
-    if (AmISpectator || id.empty() || id != LocalPlayer()->PlayFabID) return;
-    PlaySound("Punch");
-    if (ErrorDialog) ErrorDialog->Show("", Translate(TranslateKey::KickFromRoom));
-    OnlineTableSupport::DeleteSeatMarks();
-    QuitWithDelay(2);
 }
 
 }  // namespace Hokm

@@ -7,7 +7,7 @@
 #include "core/cards/Card.h"
 #include "core/seats/CardPlayer.h"
 #include "core/services/ProfilePanelOperations.h"
-#include "modes/hokm/Game.h"
+#include "modes/hokm/HokmGame.h"
 #include "modes/hokm/HokmDataManager.h"
 #include "modes/hokm/HokmRuleBasedPlayer.h"
 #include "platform/engine/App.h"

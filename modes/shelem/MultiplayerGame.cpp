@@ -1,42 +1,23 @@
-// The table protocol of the online Shelem table: the remote calls and their sender checks, the
-// dispatcher and the state handlers of a round, and what the master adds to each.
+// The online Shelem table: bids, the widow and the discards, the mode and trump choice, the round
+// end and its summary; the rest of the table protocol is the shared online table.
 #include "modes/shelem/MultiplayerGame.h"
 
 #include <algorithm>
 #include <set>
 #include <string>
 
-#include "core/animation/CardAnimator.h"
-#include "core/bot/AbstractRuleBasedPlayer.h"
-#include "core/cards/Card.h"
-#include "core/constants/Constants.h"
-#include "core/constants/Keys.h"
-#include "core/constants/LobbyVar.h"
-#include "core/constants/PhotonVar.h"
-#include "core/data/AbstractDataManager.h"
 #include "core/diagnostics/NetworkStats.h"
-#include "core/online/RoomProperty.h"
-#include "core/online/StateManager.h"
-#include "core/online/TimeManager.h"
-#include "core/presentation/AudioManger.h"
-#include "core/presentation/TranslateKey.h"
+#include "core/online/OnlineTable.inl"
 #include "core/rules/AbstratGameConfiguration.h"
-#include "core/seats/CardPlayer.h"
-#include "core/services/PlayFabOperation.h"
-#include "core/services/ProfilePanelOperations.h"
-#include "core/util/Utils.h"
+#include "core/rules/GameConfigurationJoker.h"
+#include "core/rules/GameConfigurationNormal.h"
+#include "core/rules/Var.h"
 #include "core/widgets/ChatPanel.h"
-#include "core/online/RoomSession.h"
 #include "modes/shelem/Bidding.h"
 #include "modes/shelem/RuleBasedReader.h"
-#include "platform/engine/App.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
-#include "platform/net/Client.h"
-#include "platform/ui/animation/Animator.h"
 #include "platform/ui/kit/ModalWindow.h"
-#include "platform/ui/kit/NotificationDialog.h"
-#include "platform/ui/widgets/Text.h"
+
+template class OnlineTable<Shelem::Game>;
 
 namespace Shelem {
 
@@ -57,50 +38,10 @@ net::Value Short(int v) { return net::Value(static_cast<std::int16_t>(std::clamp
 
 // ---------------------------------------------------------------- helpers
 
-bool MultiplayerGame::IsMaster() const { return InRoom() && net::Client::Get().IsMasterClient(); }
-
-bool MultiplayerGame::SenderMayActFor(const net::RpcCall& call, int seat) {
-    return OnlineTableSupport::SenderMayActFor(call, seat);
-}
-
 std::uint8_t MultiplayerGame::Progress(int a, int b, int end_score) {
     if (end_score <= 0) return 0;
     const long long lead = std::max<long long>(std::max(a, b), std::abs(static_cast<long long>(a) - b));
     return static_cast<std::uint8_t>(std::clamp<long long>(100 * lead / end_score, 0, 100));
-}
-
-void MultiplayerGame::StateFinished(GameState state, float delay) {
-    if (MyStateManager) MyStateManager->StateFinished(state, delay);
-}
-
-void MultiplayerGame::BroadCastModifiedData() {
-    if (!InRoom() || !DataManager) return;
-    auto data = DataManager->GetSerializedData();
-    if (!data) {
-        engine::Debug::LogError("No server record to broadcast");
-        return;
-    }
-    SendRpc("BroadCastGameData", net::RpcTarget::All, {net::Value(std::move(*data))});
-}
-
-void MultiplayerGame::TakeSnapShot() {
-    OnlineTableSupport::TakeSnapShot(DataManager.get(), MyStateManager.get(), SnapshotQueued);
-}
-
-void MultiplayerGame::CancelAction() {
-    if (MyTimeManager) MyTimeManager->CancelTiming();
-    CanDoAction = false;
-}
-
-void MultiplayerGame::TimeAllowance(int seat, bool reset_time_reduction) {
-    if (!MyTimeManager) return;
-    if (reset_time_reduction) MyTimeManager->ResetReductionCoef(seat);
-    else MyTimeManager->ReduceTime(seat);
-}
-
-void MultiplayerGame::UpdatePlayersNextRound() {
-    engine::Debug::Log("Update Players Next Round");
-    ShouldUpdatePlayers = true;
 }
 
 bool MultiplayerGame::ValidDiscards(const std::vector<std::uint8_t>& discards) {
@@ -154,114 +95,74 @@ bool MultiplayerGame::ValidModeChoice(std::uint8_t mode, std::uint8_t trump) {
     return true;
 }
 
-// ---------------------------------------------------------------- remote calls
+// ---------------------------------------------------------------- what the online layer asks of Shelem
 
-void MultiplayerGame::RegisterCalls() {
-    net::Client& client = net::Client::Get();
-    auto refuse = [](const net::RpcCall& call, const char* why) {
-        engine::Debug::LogWarning("\"" + call.Name + "\" from " + call.Sender.NickName + " ignored: " + why);
-    };
-    client.RegisterRpc<std::vector<std::uint8_t>>(
-        "BroadCastGameData",
-        [this, refuse](const net::RpcCall& call, std::vector<std::uint8_t> data) {
-            if (!call.Sender.IsMasterClient) return refuse(call, "not the master");
-            BroadCastGameData(data);
-        },
-        this);
+void MultiplayerGame::RegisterGameCalls(net::Client& client) {
     client.RegisterRpc<std::uint8_t, std::uint8_t, bool>(
         "OnBidReceived",
-        [this, refuse](const net::RpcCall& call, std::uint8_t bid, std::uint8_t seat, bool reset) {
-            if (!SenderMayActFor(call, seat)) return refuse(call, "neither the seat's player nor the master");
+        [this](const net::RpcCall& call, std::uint8_t bid, std::uint8_t seat, bool reset) {
+            if (!SenderMayActFor(call, seat)) return Refuse(call, "neither the seat's player nor the master");
             OnBidReceived(bid, seat, reset);
         },
         this);
     client.RegisterRpc<std::vector<std::uint8_t>>(
         "OnCardsDiscarded",
-        [this, refuse](const net::RpcCall& call, std::vector<std::uint8_t> discards) {
-            if (!DataManager || !DataManager->Data) return refuse(call, "no record yet");
+        [this](const net::RpcCall& call, std::vector<std::uint8_t> discards) {
+            if (!DataManager || !DataManager->Data) return Refuse(call, "no record yet");
             if (!SenderMayActFor(call, DataManager->GetCurrentLeader(true)))
-                return refuse(call, "neither the contract holder nor the master");
+                return Refuse(call, "neither the contract holder nor the master");
             OnCardsDiscarded(std::move(discards));
-        },
-        this);
-    client.RegisterRpc<std::uint8_t, std::uint8_t, std::int32_t>(
-        "OnGameModeReceived",
-        [this, refuse](const net::RpcCall& call, std::uint8_t mode, std::uint8_t trump, std::int32_t seat) {
-            if (!DataManager || !DataManager->Data) return refuse(call, "no record yet");
-            if (!SenderMayActFor(call, DataManager->GetCurrentLeader(true)))
-                return refuse(call, "neither the contract holder nor the master");
-            OnGameModeReceived(mode, trump, seat);
-        },
-        this);
-    client.RegisterRpc<std::uint8_t, std::uint8_t, bool>(
-        "OnCardReceived",
-        [this, refuse](const net::RpcCall& call, std::uint8_t card, std::uint8_t seat, bool reset) {
-            if (!SenderMayActFor(call, seat)) return refuse(call, "neither the seat's player nor the master");
-            OnCardReceived(card, seat, reset);
-        },
-        this);
-    client.RegisterRpc<std::int32_t, bool>(
-        "UpdateGiveUpRPC",
-        [this, refuse](const net::RpcCall& call, std::int32_t seat, bool status) {
-            if (!SenderMayActFor(call, seat)) return refuse(call, "not the sender's seat");
-            UpdateGiveUpRPC(seat, status);
         },
         this);
     client.RegisterRpc<std::uint8_t, std::uint8_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t>(
         "CreateSummeryRPC",
-        [this, refuse](const net::RpcCall& call, std::uint8_t leader, std::uint8_t bid, std::int16_t earned,
-                       std::int16_t lost, std::int16_t t02, std::int16_t t13) {
-            if (!call.Sender.IsMasterClient) return refuse(call, "not the master");
+        [this](const net::RpcCall& call, std::uint8_t leader, std::uint8_t bid, std::int16_t earned, std::int16_t lost,
+               std::int16_t t02, std::int16_t t13) {
+            if (!call.Sender.IsMasterClient) return Refuse(call, "not the master");
             CreateSummeryRPC(leader, bid, earned, lost, t02, t13);
         },
         this);
-    client.RegisterRpc<std::string>(
-        "KickPlayerRPC",
-        [this, refuse](const net::RpcCall& call, std::string id) {
-            if (!call.Sender.IsMasterClient) return refuse(call, "not the master");
-            KickPlayerRPC(id);
-        },
-        this);
 }
 
-void MultiplayerGame::BroadCastGameData(const std::vector<std::uint8_t>& data) {
-    DataConsumption += static_cast<int>(data.size());
-    EnsureRecords();
-    if (!DataManager || !DataManager->ApplyData(data, true)) {
-        engine::Debug::LogError("A record of " + std::to_string(data.size()) + " bytes from the master was refused");
-        return;
+std::size_t MultiplayerGame::ScoreChoices() const { return LobbyVar::NormalScore.size(); }
+
+void MultiplayerGame::ReadGameType(const net::Hashtable& props, int scoreIndex) {
+    const int type = RoomProperty::ReadIndex(props, LobbyVar::GameType, 3).value_or(0);
+    if (type == static_cast<int>(GameType::Joker)) {
+        IsJoker = true;
+        IsNares = false;
+        GameConfig = std::make_shared<GameConfigurationJoker>();
+        GAME_END_SCORE = LobbyVar::JokerScore[scoreIndex];
+        gameTypeText_ = Translate("JokerLobby");
+    } else {
+        IsJoker = false;
+        GameConfig = std::make_shared<GameConfigurationNormal>();
+        GAME_END_SCORE = LobbyVar::NormalScore[scoreIndex];
+        IsNares = type == static_cast<int>(GameType::Nares);
+        gameTypeText_ = Translate(IsNares ? "NaresLobby" : "GameNormal");
     }
-    SnapshotQueued.Raise(data);
-    if (MyStateManager) MyStateManager->AddState(data);
-    engine::Debug::Log("<color=yellow>New Data: " + ToString(DataManager->GetGameState(true)) + " " +
-                       std::to_string(DataConsumption) + "</color>");
+    Var::Config() = GameConfig;
+    if (DataManager) DataManager->initialize(GameConfig->TOTAL_NUMBER_OF_CARDS, false);
 }
 
-// ---------------------------------------------------------------- dispatcher
+void MultiplayerGame::ReadTableOptions(const net::Hashtable& props) {
+    if (props.Contains(LobbyVar::ScoreType))
+        if (auto st = RoomProperty::ReadIndex(props, LobbyVar::ScoreType, 2)) GameScoreType = static_cast<ScoreType>(*st);
+}
 
-void MultiplayerGame::GameFlow() {
-    if (!DataManager || !DataManager->ClientData) {
-        engine::Debug::LogError("The online Shelem table runs without game records");
-        return;
-    }
-    if (MyTimeManager) MyTimeManager->ResetTimer();
-    DataManager->ShowBackendLog(false);
-    gameState = DataManager->GetGameState(false);
-    currentTurnPlayer = SeatOf(DataManager->GetCurrentTurnPlayer(false));
+void MultiplayerGame::ShowTableConfig() {
+    engine::Debug::Log(std::string("Joker in game:") + (IsJoker ? "True" : "False") +
+                       "/Nares in the game:" + (IsNares ? "True" : "False") +
+                       "/FriendlyTable:" + (FriendlyTable ? "True" : "False"));
+    SetCurrentGameConfig(GAME_END_SCORE, gameTypeText_, GameScoreType);
+}
 
-    if (static_cast<int>(gameState) > static_cast<int>(GameState::RoundStarted) && !ReadyToPlay) {
-        // The snapshot stays unfinished until the restore clears the queue.
-        if (NetworkManager) NetworkManager->NeedFreshData();
-        return;
-    }
-    SetShown(WaitingForTheHost, false);
-    if (gameState == GameState::Idle && IsMaster()) {
-        engine::Debug::Log("Master is in Idle state");
-        net::Client::Get().LoadLevel("Lobby");
-    }
-    if (SimulateDisconnect && gameState == SimulateDisconnectState && currentTurnPlayer &&
-        (DisconnectedPlayer == -1 || DisconnectedPlayer == currentTurnPlayer->index))
-        net::Client::Get().Disconnect();
+void MultiplayerGame::OnMasterIdle() {
+    engine::Debug::Log("Master is in Idle state");
+    net::Client::Get().LoadLevel("Lobby");
+}
+
+void MultiplayerGame::ReplaySnapshot() {
     if (gameState == GameState::TurnSelectingCard) SyncCards(false);
     CheckFinishPremature();
     const GameState replayed = gameState;
@@ -271,21 +172,39 @@ void MultiplayerGame::GameFlow() {
         HighestBid->text = bidding->Bid2Text(DataManager->GetHighestBid(true));
 }
 
-// ---------------------------------------------------------------- round start
+void MultiplayerGame::MasterStartsGame() { DataManager->SetGameState(GameState::RoundStarted); }
 
-void MultiplayerGame::OnGameStarted() {
-    FirstRound = true;
-    engine::App::Current().prefs().DeleteKey(Keys::GameData);
-    engine::Debug::Log("Ping: " + std::to_string(net::Client::Get().GetPing()));
-    if (!AmISpectator)
-        if (PlayFabOperation* gateway = PlayFabOperation::instance()) gateway->AddCoin(-Utils::GameCoin());
-    if (IsMaster()) {
-        net::Client::Get().SetRoomMaxPlayers(LobbyVar::MaxPlayers);
-        DataManager->SetGameState(GameState::RoundStarted);
-        BroadCastModifiedData();
+GameState MultiplayerGame::StateAfterCard(bool trickDone) {
+    if (!trickDone) return GameState::TurnSelectingCard;
+    if (OneCardLeft()) {
+        PlayLastTrick();
+        return GameState::RoundFinished;
     }
-    StateFinished(GameState::GameStarted, 2.5f);
+    return DataManager->CheckIfTheWinnerGetsTheRest() ? GameState::SkipTheRest : GameState::TurnSelectingCard;
 }
+
+void MultiplayerGame::CleanTrick() {
+    for (auto& seat : GamePlayers) seat->ResetPlayedCard();
+    if (!Animator) return;
+    Animator->SetTagForLastHandCards(currentTurnPlayer);
+    Animator->StartCoroutine(Animator->CleanPlayedCards());
+}
+
+void MultiplayerGame::RestoreTable() {
+    ShowTheCrown(true, true);
+    if (bidding) bidding->HidePlacedBids();
+    SetShown(DiscardButton, false);
+    if (Animator) Animator->ClearAllCards();
+    ResetAllPlayers();
+    discardCards.clear();
+    DataManager->GetCurrentTrump(true);
+    if (static_cast<int>(gameState) >= static_cast<int>(GameState::TurnSelectingCard)) SyncLastTrick(true);
+    else if (gameState == GameState::TurnSelectingBid || gameState == GameState::TurnPlacingBid) ClearTable();
+    SyncCards(true);
+    DisplayCards(true);
+}
+
+// ---------------------------------------------------------------- round start
 
 void MultiplayerGame::OnRoundStarted() {
     if (FirstRound) PlaySound("Swoosh");
@@ -293,18 +212,14 @@ void MultiplayerGame::OnRoundStarted() {
     ReadyToPlay = true;
     RoundTrophy = 0;
     if (ShouldUpdateScoreRoundStart) UpdateGameScoreBoard(false);
-    if (ShouldUpdatePlayers) {
-        UpdatePlayerPositions();
-        if (NetworkManager) NetworkManager->CheckPlayersStatus();
-    }
+    UpdatePlayersIfAsked();
     if (DataManager->GetNumberOfPasses(false) > 2 && DataManager->GetHighestBid(false) < MinBid()) {
         DataManager->RiffleShuffle = true;
         FirstRound = false;
         ShowMessage(Translate(TranslateKey::ThreePasses), true);
     }
     ClearTable();
-    RoundStartAnimationCo.Stop();
-    RoundStartAnimationCo = StartCoroutine(RoundStart());
+    StartDeal();
 
     if (IsMaster()) {
         DataManager->ResetRoundData();
@@ -317,16 +232,8 @@ void MultiplayerGame::OnRoundStarted() {
         DataManager->SetGameState(GameState::TurnSelectingBid);
         BroadCastModifiedData();
     }
-    AFK = !AmISpectator;
     if (ShelemStat) ShelemStat->LogStats();
-    if (PlayFabOperation* gateway = PlayFabOperation::instance()) gateway->RefreshNextReset();
-}
-
-engine::Routine MultiplayerGame::RoundStart() {
-    ResetAllPlayers();
-    if (CardAnimator* animator = Animator.get())
-        co_await animator->DealCardsCoroutine(PlayersInScreenOrder(), GetCurrentDealer());
-    StateFinished(GameState::RoundStarted, 0);
+    StartRoundForPlayer();
 }
 
 // ---------------------------------------------------------------- bidding
@@ -556,9 +463,7 @@ void MultiplayerGame::OnSelectGameMode() {
     if (IsMaster() && Leader && Leader->IsBot) {
         const int seat = DataManager->GetCurrentLeader(true);
         if (IsSeat(seat))
-            SendRpc("OnGameModeReceived", net::RpcTarget::AllViaServer,
-                    {Byte(static_cast<int>(GameMode::Normal)), Byte(static_cast<int>(DataManager->BestSuit(seat))),
-                     net::Value(static_cast<std::int32_t>(seat))});
+            SendModeChoice(GameMode::Normal, DataManager->BestSuit(seat), seat);
     }
     StateFinished(GameState::SelectGameMode, 0);
 }
@@ -578,10 +483,7 @@ void MultiplayerGame::SetGameModeAndTrump(GameMode SelectedMode, Suits SelectedS
     }
     CancelAction();
     SetShown(GameModes, false);
-    if (InRoom())
-        SendRpc("OnGameModeReceived", net::RpcTarget::AllViaServer,
-                {Byte(static_cast<int>(SelectedMode)), Byte(static_cast<int>(SelectedSuit)),
-                 net::Value(static_cast<std::int32_t>(LocalPlayer()->PlayerId))});
+    if (InRoom()) SendModeChoice(SelectedMode, SelectedSuit, LocalPlayer()->PlayerId);
 }
 
 void MultiplayerGame::OnGameModeReceived(std::uint8_t mode, std::uint8_t trump, int /*playerId*/) {
@@ -624,125 +526,8 @@ void MultiplayerGame::OnSelectHokm() {
 // ---------------------------------------------------------------- card play
 
 void MultiplayerGame::OnTurnSelectingCard() {
-    SetShown(WaitingForTheLeader, false);
     if (bidding) bidding->HidePlacedBids();
-    if (currentTurnPlayer && !currentTurnPlayer->IsBot) {
-        if (MyTimeManager) MyTimeManager->StartTheTiming();
-        if (IsLocalPlayer()) PlayLocalTurn();
-    } else if (currentTurnPlayer && IsMaster()) {
-        if (MyRuleBasedPlayer) MyRuleBasedPlayer->RequestDecision();
-        else engine::Debug::LogError("The Shelem table has no card-play bot");
-    }
-    StateFinished(GameState::TurnSelectingCard, 0);
-}
-
-void MultiplayerGame::PlaySelectedCard(std::uint8_t ChosenCard, bool ResetTimeReduction) {
-    if (!InRoom() || !DataManager || !DataManager->Data) return;
-    const int seat = DataManager->GetCurrentTurnPlayer(true);
-    // A click that the record has already overtaken (the master played for this seat) is dropped
-    // rather than treated as a broken record.
-    if (IsLocalPlayer() && seat != LocalPlayer()->PlayerId) {
-        engine::Debug::LogWarning("The turn has moved on; " + Card::GetDescription(ChosenCard) + " not sent");
-        CancelAction();
-        return;
-    }
-    if (!DataManager->CanPlayThisCard(ChosenCard)) {
-        engine::Debug::LogError(std::to_string(seat) + " Played an invalid card: " + Card::GetDescription(ChosenCard));
-        net::Client::Get().Disconnect();
-        return;
-    }
-    if (IsLocalPlayer()) {
-        AnimateSelectedCard(ChosenCard);
-        selectedCard.reset();
-    }
-    CancelAction();
-    SendRpc("OnCardReceived", net::RpcTarget::AllViaServer,
-            {net::Value(ChosenCard), Byte(seat), net::Value(ResetTimeReduction)});
-}
-
-void MultiplayerGame::OnCardReceived(std::uint8_t card, std::uint8_t player_id, bool reset_time_reduction) {
-    engine::Debug::Log("<color=yellow>RPC: " + Card::GetDescription(card) + " (" + std::to_string(card) +
-                       ") has been recieved for " + std::to_string(player_id) + "</color>");
-    // Applied at once when ready, so calls keep their relayed order; otherwise after the restore.
-    if (ReadyToPlay) ApplyCard(card, player_id, reset_time_reduction);
-    else StartCoroutine(CardWhenReady(card, player_id, reset_time_reduction));
-}
-
-engine::Routine MultiplayerGame::CardWhenReady(std::uint8_t card, std::uint8_t player_id, bool reset_time_reduction) {
-    co_await engine::WaitUntil([this] { return ReadyToPlay; });
-    ApplyCard(card, player_id, reset_time_reduction);
-}
-
-void MultiplayerGame::ApplyCard(std::uint8_t card, std::uint8_t player_id, bool reset_time_reduction) {
-    if (!DataManager || !DataManager->Data) return;
-    const GameState state = DataManager->GetGameState(true);
-    const int turn = DataManager->GetCurrentTurnPlayer(true);
-    if (state != GameState::TurnSelectingCard || turn != player_id) {
-        engine::Debug::LogWarning("The host ignored card " + Card::GetDescription(card) + " in " + ToString(state) +
-                                  ". Player should be " + std::to_string(player_id) + " but it was " +
-                                  std::to_string(turn));
-        return;
-    }
-    TimeAllowance(player_id, reset_time_reduction);
-    DataManager->ShowBackendLog(true);
-    if (DataManager->IsThisCardPlayed(card)) {
-        engine::Debug::Log(Card::GetDescription(card) + " already played");
-        return;
-    }
-    CancelAction();
-
-    // The trick checks below move the display's seat on turn; the display follows the snapshots.
-    CardPlayer* shown = currentTurnPlayer;
-    auto play = [this](std::uint8_t c) {
-        const int seat = DataManager->GetCurrentTurnPlayer(true);
-        SetBackEndForPlayCard(c);
-        DataManager->SetGameState(GameState::TurnConfirmedSelectedCard);
-        TakeSnapShot();
-        if (!PostCardEvent.Empty()) PostCardEvent.Raise(DataManager->GetPlayedCard(seat, true));
-        DataManager->SwitchTurn();
-    };
-    play(card);
-    GameState next = GameState::TurnSelectingCard;
-    if (CheckIfTrickHasEnded(true)) {
-        const auto* hand = DataManager->PlayerCards(DataManager->GetCurrentTurnPlayer(true), true);
-        if (hand && hand->size() == 1) {
-            // The last trick plays itself.
-            for (int k = 0; k < 4; ++k) play(DataManager->SelectFirstCard(true));
-            CheckIfTrickHasEnded(true);
-            next = GameState::RoundFinished;
-        } else {
-            next = DataManager->CheckIfTheWinnerGetsTheRest() ? GameState::SkipTheRest : GameState::TurnSelectingCard;
-        }
-    }
-    DataManager->SetGameState(next);
-    TakeSnapShot();
-    currentTurnPlayer = shown;
-}
-
-void MultiplayerGame::OnConfirmedCard() {
-    HighlightEligibleCards(true);
-    if (!currentTurnPlayer) {
-        engine::Debug::LogError("No seat on turn to confirm a card");
-        StateFinished(GameState::TurnConfirmedSelectedCard, 0);
-        return;
-    }
-    AnimateSelectedCard(DataManager->GetPlayedCard(*currentTurnPlayer, false));
-    if (CheckIfTrickHasEnded(false)) {
-        SetShown(LastTrickButton, true);
-        for (auto& seat : GamePlayers) seat->ResetPlayedCard();
-        if (Animator) {
-            Animator->SetTagForLastHandCards(currentTurnPlayer);
-            Animator->StartCoroutine(Animator->CleanPlayedCards());
-        }
-    }
-    // The all-finished event ends this snapshot; when no move asks for it (the card flew when it
-    // was clicked, or there is no animator), nothing would, so end it here.
-    if (!Animator || !Animator->InvokeState) StateFinished(GameState::TurnConfirmedSelectedCard, 0);
-}
-
-void MultiplayerGame::AllAnimationsFinished() {
-    if (!DataManager || !DataManager->ClientData) return;
-    StateFinished(DataManager->GetGameState(false), 0);
+    OnlineTable::OnTurnSelectingCard();
 }
 
 void MultiplayerGame::OnSkipTheRest() {
@@ -846,10 +631,7 @@ void MultiplayerGame::OnRoundFinished() {
         // Also an away master broadcasts first: the next master then starts from this round end
         // instead of running it again.
         BroadCastModifiedData();
-        net::Hashtable props;
-        props[LobbyVar::Started] = true;
-        props[PhotonVar::Progress] = Progress(a, b, GAME_END_SCORE);
-        net::Client::Get().SetRoomProperties(props);
+        PublishProgress(Progress(a, b, GAME_END_SCORE));
         if (AFK) OnQuit();
     } else if (AFK) {
         OnQuit();
@@ -866,13 +648,7 @@ void MultiplayerGame::OnRoundFinished() {
     if (InRoom()) engine::Debug::Log("CurrentRoom:" + RoomName());
 }
 
-// ---------------------------------------------------------------- other receivers
-
-void MultiplayerGame::UpdateGiveUpRPC(int playerId, bool status) {
-    for (int i = 0; i < 4; ++i)
-        if (GamePlayers[i] && GamePlayers[i]->PlayerId == playerId) GiveUpStatus[i] = status;
-    CheckFinishPremature();
-}
+// ---------------------------------------------------------------- summary
 
 void MultiplayerGame::CreateSummeryRPC(std::uint8_t leader_id, std::uint8_t bid, std::int16_t earned,
                                        std::int16_t lost, std::int16_t total_02, std::int16_t total_13) {
@@ -885,16 +661,6 @@ void MultiplayerGame::CreateSummeryRPC(std::uint8_t leader_id, std::uint8_t bid,
     CreateSummeryEntry(seat->index % 2, seat->PlayerName, bid, earned, lost, evenSide ? total_02 : total_13,
                        evenSide ? total_13 : total_02);
     SetShown(SummeryButton, true);
-}
-
-void MultiplayerGame::KickPlayerRPC(const std::string& id) {
-    engine::Debug::Log("kick " + id);
-    // A watcher's bottom seat is somebody else's.
-    if (AmISpectator || id.empty() || id != LocalPlayer()->PlayFabID) return;
-    PlaySound("Punch");
-    if (ErrorDialog) ErrorDialog->Show("", Translate(TranslateKey::KickFromRoom));
-    OnlineTableSupport::DeleteSeatMarks();
-    QuitWithDelay(2);
 }
 
 }  // namespace Shelem

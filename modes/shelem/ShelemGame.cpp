@@ -163,12 +163,6 @@ void Game::SetOutcome(const std::string& text, engine::Color color) {
     if (ScoreWindow) ScoreWindow->descriptionText = text;
 }
 
-void Game::OpenScoreWindow() {
-    if (!ScoreWindow) return;
-    ScoreWindow->UpdateUI();
-    ScoreWindow->OpenWindow();
-}
-
 // ---------------------------------------------------------------- dispatcher
 
 void Game::GameFlow() {

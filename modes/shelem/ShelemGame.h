@@ -83,7 +83,6 @@ public:
     static int GetTrickScore(const std::vector<std::uint8_t>& cards);
     void ShowPlacedBids();
     void SetCurrentGameConfig(int end_score, const std::string& game_type, ScoreType score_type);
-    void OpenScoreWindow();
     // The bot contract holder's discards, 4 s after the widow was taken.
     engine::Routine DiscardCardsForBot();
 

@@ -12,7 +12,7 @@
 #include "core/data/AbstractDataManager.h"
 #include "core/seats/CardPlayer.h"
 #include "core/services/PlayFabOperation.h"
-#include "modes/hokm/Game.h"
+#include "modes/hokm/HokmGame.h"
 #include "modes/hokm/SinglePlayerHokmScene.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Cluster.h"

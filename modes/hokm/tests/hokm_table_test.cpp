@@ -14,7 +14,7 @@
 #include "core/seats/CardPlayer.h"
 #include "core/services/PlayFabOperation.h"
 #include "core/tests/DataTestSupport.h"
-#include "modes/hokm/Game.h"
+#include "modes/hokm/HokmGame.h"
 #include "modes/hokm/HokmDataManager.h"
 #include "modes/hokm/SinglePlayerHokmScene.h"
 #include "platform/engine/Engine.h"

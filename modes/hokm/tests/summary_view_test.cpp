@@ -12,7 +12,7 @@
 #include "core/data/AbstractDataManager.h"
 #include "core/seats/CardPlayer.h"
 #include "core/tests/summary_view_rig.h"
-#include "modes/hokm/Game.h"
+#include "modes/hokm/HokmGame.h"
 #include "modes/hokm/HokmDataManager.h"
 #include "modes/hokm/SinglePlayerHokmScene.h"
 #include "platform/engine/Cluster.h"

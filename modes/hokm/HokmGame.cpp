@@ -1,4 +1,4 @@
-#include "modes/hokm/Game.h"
+#include "modes/hokm/HokmGame.h"
 
 #include <algorithm>
 #include <memory>
