@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/AppScenes.h"
+#include "app/AppServices.h"
 #include "app/LaunchOptions.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Screenshot.h"
@@ -44,6 +45,8 @@ int RunApp(int argc, char** argv) {
     engine::App::Scope scope(a);
     a.device().screenWidth = o.width;
     a.device().screenHeight = o.height;
+    AppServices services(a, o.server);
+    if (!services.error().empty()) std::fprintf(stderr, "cardtable: %s; playing on this machine only\n", services.error().c_str());
     RegisterScenes(a);
     const std::string scene = o.scene.empty() ? a.buildScenes().front() : o.scene;
     if (!a.HasScene(scene)) {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/net/SocketLink.h"
+
 namespace app {
 
 namespace {
@@ -15,7 +17,8 @@ bool ToInt(std::string_view s, int& out) {
 }  // namespace
 
 const char* LaunchOptions::Usage() {
-    return "usage: cardtable [--scene NAME] [--frames N] [--screenshot FILE.png] [--size WxH] [--headless]\n";
+    return "usage: cardtable [--scene NAME] [--frames N] [--screenshot FILE.png] [--size WxH] [--headless]\n"
+           "                 [--server HOST:PORT]\n";
 }
 
 LaunchOptions LaunchOptions::Parse(int argc, char** argv) {
@@ -28,7 +31,8 @@ LaunchOptions LaunchOptions::Parse(int argc, char** argv) {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
-        } else if (a == "--scene" || a == "--screenshot" || a == "--frames" || a == "--size") {
+        } else if (a == "--scene" || a == "--screenshot" || a == "--frames" || a == "--size" ||
+                   a == "--server") {
             if (!hasValue) {
                 o.error = std::string(a) + " needs a value";
                 break;
@@ -36,6 +40,9 @@ LaunchOptions LaunchOptions::Parse(int argc, char** argv) {
             std::string_view v = value();
             if (a == "--scene") {
                 o.scene = v;
+            } else if (a == "--server") {
+                if (!net::SocketAddress::Parse(std::string(v))) o.error = "--server wants HOST:PORT";
+                else o.server = v;
             } else if (a == "--screenshot") {
                 o.screenshot = v;
             } else if (a == "--frames") {

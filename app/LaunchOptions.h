@@ -1,8 +1,10 @@
 #pragma once
 // The executable's command line:
 //   cardtable [--scene NAME] [--frames N] [--screenshot FILE.png] [--size WxH] [--headless]
+//             [--server HOST:PORT]
 // With --screenshot the scene runs N frames off screen and its picture is written; --headless runs
 // frames without a window; otherwise a window opens and runs until it is closed (or N frames).
+// --server plays online through a `cardtable-server` instead of the app's own in-process services.
 #include <string>
 
 namespace app {
@@ -14,6 +16,7 @@ struct LaunchOptions {
     int width = 1280;
     int height = 720;
     bool headless = false;
+    std::string server;      // HOST:PORT of a cardtable-server; empty: the local setting or none
     bool help = false;
     std::string error;       // set when the command line is not understood
 

@@ -17,22 +17,23 @@ ConnId ServerCore::Open() {
     return id;
 }
 
-void ServerCore::Receive(ConnId conn, const std::vector<std::uint8_t>& frame) {
+bool ServerCore::Receive(ConnId conn, const std::vector<std::uint8_t>& frame) {
     auto it = conns_.find(conn);
-    if (it == conns_.end()) return;  // a frame still on its way from a closed connection
+    if (it == conns_.end()) return true;  // a frame still on its way from a closed connection
     wire::Message m;
     try {
         m = wire::Decode(frame);
     } catch (const DecodeError& e) {
         Warn("malformed frame from connection " + std::to_string(conn) + ": " + e.what());
-        return;
+        return false;
     }
     Conn& c = it->second;
     if (!c.authed && !std::holds_alternative<wire::OpConnect>(m)) {
         Warn(std::string("'") + wire::KindName(m.index()) + "' before connecting; ignored");
-        return;
+        return true;
     }
     std::visit([&](const auto& op) { Handle(c, op); }, m);
+    return true;
 }
 
 void ServerCore::Lost(ConnId conn, DisconnectCause) { Forget(conn, true); }

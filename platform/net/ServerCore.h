@@ -62,7 +62,8 @@ public:
     explicit ServerCore(Output& out, Policy* policy = nullptr, ServerOptions options = {});
 
     ConnId Open();
-    void Receive(ConnId conn, const std::vector<std::uint8_t>& frame);
+    // False when the frame is malformed (the socket server closes such a connection).
+    bool Receive(ConnId conn, const std::vector<std::uint8_t>& frame);
     // The connection is gone without a word to the client (it left, or its link died).
     void Lost(ConnId conn, DisconnectCause cause);
     // The server ends the connection and tells the client.

@@ -94,6 +94,11 @@ protected:
     engine::Cluster cluster;
     std::vector<std::unique_ptr<Member>> members;
 
+    // A rig over another transport sets these: how an app reaches the service, and what runs
+    // after each frame (waiting for the wire to go quiet).
+    std::function<void(engine::App&)> attach;
+    std::function<void()> afterStep;
+
     OnlineTableRig() { cluster.fastForward = true; }
     ~OnlineTableRig() override {
         for (auto& m : members) {
@@ -111,7 +116,18 @@ protected:
         engine::App::Scope s(*M(i).app);
         fn();
     }
-    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 400000) { return cluster.RunUntil(pred, maxFrames); }
+    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 400000) {
+        if (!afterStep) return cluster.RunUntil(pred, maxFrames);
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            Step();
+        }
+        return pred();
+    }
+    void Step() {
+        cluster.Step();
+        if (afterStep) afterStep();
+    }
 
     // The scene's parts of member i; null while its table scene is not loaded.
     SceneParts* Parts(std::size_t i) {
@@ -151,7 +167,8 @@ protected:
         Member* raw = m.get();
         engine::App& app = *m->app;
         cluster.Add(app);
-        service.Attach(app);
+        if (attach) attach(app);
+        else service.Attach(app);
         {
             engine::App::Scope s(app);
             Utils::AppVersion() = Traits::kVersion;
@@ -210,7 +227,7 @@ protected:
     // Every member in `who` opens the table scene in the same frame.
     void OpenTables(const std::vector<std::size_t>& who) {
         for (auto i : who) Do(i, [&] { M(i).app->LoadScene(Traits::kSceneName); });
-        cluster.Step();
+        Step();
     }
     void OpenTables() {
         std::vector<std::size_t> all;

@@ -1,0 +1,30 @@
+#include "app/AppServices.h"
+
+#include "platform/engine/App.h"
+#include "platform/engine/Log.h"
+#include "platform/net/Net.h"
+#include "platform/net/SocketTransport.h"
+#include "platform/web/LocalSettings.h"
+
+namespace app {
+
+AppServices::AppServices(engine::App& app, const std::string& server) {
+    std::string address = server;
+    if (address.empty()) address = web::LocalSettings::Get("CARDTABLE_SERVER", "server").value_or("");
+    if (!address.empty()) {
+        if (auto parsed = net::SocketAddress::Parse(address)) {
+            net::SocketLinkOptions o;
+            o.address = *parsed;
+            net::Client::For(app).SetTransport(std::make_unique<net::SocketTransport>(o));
+            remote_ = true;
+            return;
+        }
+        error_ = "the server address " + address + " is not HOST:PORT";
+    }
+    embedded_ = std::make_unique<net::Service>();
+    embedded_->Attach(app);
+}
+
+AppServices::~AppServices() = default;
+
+}  // namespace app

@@ -1,0 +1,81 @@
+#pragma once
+// The networking service over TCP: accepts connections, reads bounded frames and hands the
+// networking ones to a ServerCore, one call at a time on the server's own thread. A connection that
+// sends a malformed or oversized frame, floods, or falls silent is closed alone; the rest go on.
+//
+//   net::SocketServer server({.address = "127.0.0.1", .port = 0});
+//   std::string error;
+//   if (!server.Start(error)) ...;
+//   server.Port();   // the port it listens on (an ephemeral one for port 0)
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/net/ServerCore.h"
+#include "platform/net/SocketFrame.h"
+
+namespace net {
+
+struct SocketServerOptions {
+    std::string address = "127.0.0.1";
+    std::uint16_t port = 0;  // 0: an ephemeral port
+    std::size_t maxFrame = SocketFrame::kDefaultMaxBody;
+    // Per-connection token bucket of frames: this many a second, bursts up to `burstFrames`.
+    double framesPerSecond = 400;
+    double burstFrames = 2000;
+    double heartbeatSeconds = 5;   // a ping goes out after this long without sending
+    double timeoutSeconds = 30;    // a connection silent this long is dropped
+    std::size_t maxQueuedBytes = 8 << 20;  // a peer that reads slower than this is dropped
+    int maxConnections = 0;        // sockets at most; 0: no limit
+    ServerOptions rooms;
+};
+
+class SocketServer {
+public:
+    // Another service on the same port: frames of its kind go to it, on the server thread.
+    class Channel {
+    public:
+        virtual ~Channel() = default;
+        // False: the frame is malformed and the connection closes.
+        virtual bool Receive(ConnId conn, const std::vector<std::uint8_t>& body) = 0;
+        virtual void Closed(ConnId) {}
+    };
+
+    explicit SocketServer(SocketServerOptions options = {});
+    // Stops when still running.
+    ~SocketServer();
+    SocketServer(const SocketServer&) = delete;
+    SocketServer& operator=(const SocketServer&) = delete;
+
+    // Before Start.
+    void AddChannel(FrameKind kind, Channel& channel);
+    // Binds and listens; false with the reason when it cannot.
+    bool Start(std::string& error);
+    // Every connection hears ServerDisconnect, then the thread ends.
+    void Stop();
+    bool Running() const;
+    std::uint16_t Port() const;
+
+    // On the server thread only (from a Channel): a frame to a connection.
+    void SendOn(ConnId conn, FrameKind kind, std::vector<std::uint8_t> body);
+
+    // ---- facts, from any thread ----
+    struct PeerFacts {
+        ConnId conn = 0;
+        std::uint64_t framesIn = 0, framesOut = 0;  // networking frames handled and queued
+    };
+    // The open connection whose client end has this local port.
+    std::optional<PeerFacts> FactsOfPeer(std::uint16_t peerPort) const;
+    std::size_t ConnectionCount() const;
+    // Runs fn on the server thread and waits for it (tests, facts of the rooms).
+    void Run(const std::function<void(ServerCore&)>& fn);
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace net

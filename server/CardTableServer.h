@@ -1,0 +1,37 @@
+#pragma once
+// The services of `cardtable-server` in one object: the networking service on the service port.
+// Start brings them up, Stop takes them down in order and closes what they hold open.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "server/ServerSettings.h"
+
+namespace net {
+class SocketServer;
+}
+
+namespace server {
+
+class CardTableServer {
+public:
+    explicit CardTableServer(ServerSettings settings);
+    ~CardTableServer();
+    CardTableServer(const CardTableServer&) = delete;
+    CardTableServer& operator=(const CardTableServer&) = delete;
+
+    bool Start(std::string& error);
+    void Stop();
+    std::uint16_t Port() const;
+    net::SocketServer& sockets() { return *sockets_; }
+
+private:
+    ServerSettings settings_;
+    std::unique_ptr<net::SocketServer> sockets_;
+    bool running_ = false;
+};
+
+// Logs a line to stderr with the time, as every part of the server does.
+void ServerLog(const std::string& line);
+
+}  // namespace server

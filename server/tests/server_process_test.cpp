@@ -1,0 +1,113 @@
+// The settings of cardtable-server, and the executable itself: it serves on a free port and
+// shuts down cleanly on SIGTERM, telling its clients.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/net/Net.h"
+#include "platform/net/SocketTransport.h"
+#include "server/ServerSettings.h"
+
+using server::ServerSettings;
+
+namespace {
+
+ServerSettings ParseArgs(std::vector<const char*> args, const char* (*env)(const char*) = nullptr) {
+    args.insert(args.begin(), "cardtable-server");
+    return ServerSettings::Parse(static_cast<int>(args.size()), args.data(), env);
+}
+
+TEST(ServerSettingsTest, CommandLineOverFileOverDefaults) {
+    const std::string path = ::testing::TempDir() + "/server-settings-" + std::to_string(getpid()) + ".txt";
+    {
+        std::ofstream f(path);
+        f << "# a comment\nport = 9000\nimage_port=9001\ndatabase=/tmp/x.sqlite # trailing\n"
+             "image_server_key=abc\nsmtp_user=mail@example.org\n";
+    }
+    auto s = ParseArgs({"--settings", path.c_str(), "--port", "0"});
+    ASSERT_EQ(s.error, "");
+    EXPECT_EQ(s.port, 0);  // the command line wins
+    EXPECT_EQ(s.imagePort, 9001);
+    EXPECT_EQ(s.database, "/tmp/x.sqlite");
+    EXPECT_EQ(s.imageServerKey, "abc");
+    EXPECT_EQ(s.smtpUser, "mail@example.org");
+    EXPECT_EQ(s.listen, "127.0.0.1");
+    std::remove(path.c_str());
+}
+
+TEST(ServerSettingsTest, SecretsComeFromTheFileOrTheEnvironmentOnly) {
+    auto env = [](const char* name) -> const char* {
+        return std::string(name) == "CARDTABLE_IMAGE_SERVER_KEY" ? "fromenv" : nullptr;
+    };
+    EXPECT_EQ(ParseArgs({}, env).imageServerKey, "fromenv");
+    EXPECT_NE(ParseArgs({"--image-server-key", "x"}).error, "");
+}
+
+TEST(ServerSettingsTest, RefusesWhatItDoesNotUnderstand) {
+    const std::string bad = ::testing::TempDir() + "/server-bad-" + std::to_string(getpid()) + ".txt";
+    {
+        std::ofstream f(bad);
+        f << "colour=blue\n";
+    }
+    struct Case {
+        std::vector<const char*> args;
+        const char* what;
+    };
+    for (const Case& c : {Case{{"--port", "65536"}, "port out of range"}, Case{{"--port"}, "missing value"},
+                          Case{{"--frobnicate", "1"}, "unknown option"}, Case{{"--max-connections", "-1"}, "negative"},
+                          Case{{"--settings", "/nonexistent/file"}, "missing file"},
+                          Case{{"--settings", bad.c_str()}, "unknown key"}, Case{{"--listen", ""}, "empty address"}})
+        EXPECT_NE(ParseArgs(c.args).error, "") << c.what;
+    std::remove(bad.c_str());
+}
+
+TEST(ServerProcessTest, ServesOnAFreePortAndStopsCleanlyOnSigterm) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        execl(CARDTABLE_SERVER_BIN, "cardtable-server", "--port", "0", "--image-port", "0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* f = fdopen(out[0], "r");
+    unsigned port = 0;
+    ASSERT_EQ(std::fscanf(f, "listening %u", &port), 1);
+
+    engine::App app({.name = "client", .echoLog = false});
+    engine::Cluster cluster({&app});
+    net::SocketLinkOptions o;
+    o.address = {"127.0.0.1", static_cast<std::uint16_t>(port)};
+    net::Client& c = net::Client::For(app);
+    c.SetTransport(std::make_unique<net::SocketTransport>(o));
+    {
+        engine::App::Scope s(app);
+        ASSERT_TRUE(c.ConnectUsingSettings({"Hokm1.0", "eu"}));
+    }
+    auto runUntil = [&](const std::function<bool()>& pred) {
+        for (int i = 0; i < 2000 && !pred(); ++i) {
+            cluster.Step();
+            usleep(1000);
+        }
+        return pred();
+    };
+    ASSERT_TRUE(runUntil([&] { return c.State() == net::ClientState::ConnectedToMasterServer; }));
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(runUntil([&] { return c.State() == net::ClientState::Disconnected; }));
+    EXPECT_EQ(c.LastDisconnectCause(), net::DisconnectCause::ServerDisconnect);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::fclose(f);
+}
+
+}  // namespace
