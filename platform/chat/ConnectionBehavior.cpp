@@ -4,7 +4,7 @@
 
 namespace chat {
 
-void ConnectionBehavior::Start() { InitConnectorWithMessageHandler(); }
+void ConnectionBehavior::Awake() { InitConnectorWithMessageHandler(); }
 
 Client& ConnectionBehavior::client() const { return Client::For(gameObject()->app()); }
 

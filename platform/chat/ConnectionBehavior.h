@@ -1,6 +1,6 @@
 #pragma once
 // The chat connection as a component: it lives on the object of whoever uses the chat, and when
-// it starts it installs its message handler in the app's chat client. Apps derive from it to put
+// it is created it installs its message handler in the app's chat client. Apps derive from it to put
 // their own handler in place.
 #include "platform/chat/Client.h"
 #include "platform/engine/Component.h"
@@ -9,7 +9,7 @@ namespace chat {
 
 class ConnectionBehavior : public engine::Component {
 public:
-    void Start() override;
+    void Awake() override;
     Client& client() const;
 
 protected:

@@ -357,7 +357,8 @@ void ServiceCore::Handle(User& u, Conn& c, std::uint32_t, const wire::OpUserInfo
             UserInfo info{id, 0, false, {}};
             if (other != users_.end()) {
                 info.Online = !other->second.conns.empty();
-                info.LastSeen = other->second.lastSeen;
+                // An online user is seen now, however long it has been quiet.
+                info.LastSeen = info.Online ? std::max(Clock(), other->second.lastSeen) : other->second.lastSeen;
                 info.Metadata = other->second.metadata;
             }
             answer.users.push_back(std::move(info));
