@@ -212,6 +212,11 @@ TestCluster::TestCluster(TestClusterOptions options) : options_(std::move(option
 
 TestCluster::~TestCluster() { Stop(); }
 
+TestCluster& TestCluster::Shared() {
+    static TestCluster cluster;
+    return cluster;
+}
+
 void TestCluster::RunToEnd(const std::vector<std::string>& args, const fs::path& log, const char* what) {
     const pid_t pid = Spawn({.args = args, .workDir = folder_, .logFile = log, .switchUser = switchUser_, .uid = uid_, .gid = gid_});
     const auto status = WaitFor(pid, std::chrono::seconds(options_.startTimeoutSeconds));

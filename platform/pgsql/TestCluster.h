@@ -48,6 +48,9 @@ public:
     pid_t ServerPid() const { return serverPid_; }
     const std::filesystem::path& Folder() const { return folder_; }
 
+    // One cluster for the whole test process, started on first use and stopped at exit.
+    static TestCluster& Shared();
+
     // The folder prefix every cluster of this kind uses under the temporary directory.
     static constexpr std::string_view kFolderPrefix = "cardtable-pg-";
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/pgsql/Connection.h"
-#include "platform/pgsql/tests/SharedCluster.h"
+#include "platform/pgsql/TestCluster.h"
 
 using pgsql::Connection;
 using pgsql::Error;
@@ -16,7 +16,7 @@ namespace {
 class ConnectionTest : public ::testing::Test {
 protected:
     static std::string Database() {
-        static const std::string conninfo = pgsql::SharedCluster().CreateDatabase("connection_test");
+        static const std::string conninfo = pgsql::TestCluster::Shared().CreateDatabase("connection_test");
         return conninfo;
     }
     void SetUp() override {
