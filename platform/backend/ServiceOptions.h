@@ -1,0 +1,26 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace backend {
+
+struct ServiceOptions {
+    // The database: a file path, or ":memory:" (tests).
+    std::string path = ":memory:";
+    // A clock that stands still until moved, starting at this time (seconds since 1970, UTC);
+    // none: the system clock plus the stored offset.
+    std::optional<double> manualClockStart;
+    // Password hashes at libsodium's minimum cost instead of its interactive cost. For tests and
+    // benchmarks only; hashes made either way verify either way.
+    bool cheapPasswordHashing = false;
+    double sessionSeconds = 24 * 3600;
+    // The login country of peers whose transport knows none.
+    std::string defaultCountry;
+    int groupMemberLimit = 100;
+    double applicationSeconds = 30 * 24 * 3600;
+    // Words refused in display names (besides those stored in the database), lower case.
+    std::vector<std::string> bannedWords;
+};
+
+}  // namespace backend
