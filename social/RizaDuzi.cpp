@@ -20,6 +20,7 @@ namespace {
 
 const char* const kGlobal = "Global";
 const char* const kFriends = "friends";
+constexpr std::size_t kPendingKept = 256;
 
 // Splits on ':' into at most `limit` fields (the last keeps any further ':'); 0: no limit.
 std::vector<std::string> Split(const std::string& text, std::size_t limit = 0) {
@@ -201,12 +202,20 @@ bool RizaDuzi::IsItMyGroupChat(const std::string& channel) const {
     return gw && gw->HasJoinedClan() && channel == ClanChannel(gw->GetMyGroupId());
 }
 
+// Sending is possible while connected or while a connection is coming; held requests go out then.
+bool RizaDuzi::CanSend() const {
+    return FC && FC->client().HasTransport() && FC->client().State() != chat::ConnectionState::Disconnected;
+}
+
 bool RizaDuzi::SendGroupMessage(const std::string& text) {
     PlayFabOperation* gw = PlayFabOperation::instance();
-    if (!FC || !gw || !gw->HasJoinedClan()) return false;
+    if (!CanSend() || !gw || !gw->HasJoinedClan()) return false;
     std::uint32_t rid = FC->client().SendLine(ClanChannel(gw->GetMyGroupId()), text);
-    if (rid) pendingGroupLines_.insert(rid);
-    return rid != 0;
+    if (!rid) return false;
+    pendingGroupLines_.insert(rid);
+    // A refusal comes within a round trip; older requests were taken.
+    while (pendingGroupLines_.size() > kPendingKept) pendingGroupLines_.erase(pendingGroupLines_.begin());
+    return true;
 }
 
 bool RizaDuzi::SendCommunicationMessage(const std::string& text) {
@@ -348,7 +357,7 @@ void RizaDuzi::OnActionWhisper(const chat::Whisper& whisper) {
 
 bool RizaDuzi::SendPrivateChat(const std::string& player, const std::string& text) {
     PlayFabOperation* gw = PlayFabOperation::instance();
-    if (!FC || !gw || player.empty()) return false;
+    if (!CanSend() || !gw || player.empty()) return false;
     const std::string me = MyId();
     const std::string vip = gw->VipStatus() ? "1" : "0";
     const std::string level = std::to_string(gw->GetLevel());
@@ -357,6 +366,7 @@ bool RizaDuzi::SendPrivateChat(const std::string& player, const std::string& tex
     std::uint32_t theirs = FC->WhisperWithMetadatas(player, text, {{"vip", vip}, {"level", level}, {"sender", me}});
     if (!theirs) return false;
     pendingPrivate_[theirs] = player;
+    while (pendingPrivate_.size() > kPendingKept) pendingPrivate_.erase(pendingPrivate_.begin());
     return true;
 }
 

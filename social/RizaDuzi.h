@@ -124,6 +124,7 @@ public:
 
 private:
     void Subscribe();
+    bool CanSend() const;
     void OnConnected();
     void OnCommunicationMessage(const chat::ChatMessage& line);
     bool AnnouncementAllowed(const chat::ChatMessage& line) const;

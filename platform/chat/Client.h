@@ -136,7 +136,6 @@ private:
     std::optional<double> nextAttempt_;
     double delay_ = 1.0;
     bool closePending_ = false;
-    CloseReason pendingReason_ = CloseReason::None;
 
     std::uint32_t nextRid_ = 0;
     std::deque<std::pair<std::uint32_t, wire::Request>> held_;

@@ -66,7 +66,6 @@ protected:
     std::vector<social::RizaDuzi*> hubs;
     std::vector<std::string> ids;
     engine::Cluster cluster;
-    double extraSeconds = 0;  // clock moves beyond the apps' own time
 
     HubFixture() { cluster.fastForward = true; }
     ~HubFixture() override {
@@ -82,10 +81,10 @@ protected:
         o.seed = 11;
         return o;
     }
-    std::int64_t NowMs() const {
-        double t = apps.empty() ? 0 : apps.front()->time().unscaledTime;
-        return kEpochMs + static_cast<std::int64_t>((t + extraSeconds) * 1000);
-    }
+    // The first app's time, as of its last frame (the apps may already be gone when the service
+    // stamps their leaving).
+    double appSeconds = 0;
+    std::int64_t NowMs() const { return kEpochMs + static_cast<std::int64_t>((appSeconds) * 1000); }
 
     // A player with its app, gateway and hub; signed in to the chat when asked.
     std::size_t AddPlayer(const std::string& id, bool login = true) {
@@ -103,7 +102,8 @@ protected:
             PlayFabOperation::ID() = id;
             gw->SessionTicket = directory.AddPlayer(id);
             gw->EntityId = "E-" + id;
-            a.AddSystem(engine::App::Phase::BeforeUpdate, [this, gw] {
+            a.AddSystem(engine::App::Phase::BeforeUpdate, [this, gw, &a, first = apps.size() == 1] {
+                if (first) appSeconds = a.time().unscaledTime;
                 gw->Now = std::chrono::system_clock::time_point(std::chrono::milliseconds(NowMs()));
             });
             auto* go = engine::GameObject::Create("ChatHub");

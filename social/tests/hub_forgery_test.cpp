@@ -55,7 +55,7 @@ TEST_F(HubForgeryTest, ControlMessagesAndAnnouncementsCountOnlyFromThoseWhoMaySe
         {b, "3:" + ids[b] + ":12:Bee:"},     // its own leaving: taken
         {a, "2:" + ids[b] + ":12:Bee:Aye"},  // taken
     };
-    for (const auto& [from, text] : lines) Do(from, [&] { Hub(from).SendGroupMessage(text); });
+    for (const auto& line : lines) Do(line.first, [&] { Hub(line.first).SendGroupMessage(line.second); });
     Settle();
     std::vector<std::string> taken;
     for (const auto& m : Hub(a).GroupMessagesHistory) taken.push_back(m.Content);
@@ -92,6 +92,9 @@ TEST_F(HubForgeryTest, WhispersToAPlayerWhoBannedTheSenderAndFromAMutedPlayerAre
     // Texts over the limit are not sent at all, and the caller hears it at once.
     directory.SetChatMuted(ids[a], false);
     Do(a, [&] { EXPECT_FALSE(Hub(a).SendPrivateChat(ids[b], std::string(chat::MaxWhisperLength + 1, 'x'))); });
+    // Nothing will carry a message once the connection has ended for good.
+    Do(a, [&] { Client(a).Disconnect(); });
+    Do(a, [&] { EXPECT_FALSE(Hub(a).SendPrivateChat(ids[b], "anyone?")); });
 }
 
 }  // namespace
