@@ -85,7 +85,7 @@ namespace {
 
 // The components of the active part of the tree that have frame calls, in tree order.
 void CollectRunnable(GameObject& g, std::vector<Component*>& out) {
-    if (!g.activeSelf() || g.IsDestroying()) return;
+    if (!g.activeSelf() || g.IsDestroying() || !App::HasFramed(g)) return;
     for (auto& c : g.components())
         if (App::TakesFrameCalls(*c)) out.push_back(c.get());
     for (auto& ch : g.children()) CollectRunnable(*ch, out);
@@ -238,7 +238,10 @@ void App::FlushDestroyed() {
             if (!ref) continue;
             StopRoutinesOf(c);
             c->EndLife();
-            ++activityEpoch_;
+            if (c->framed_) {
+                g->CountFramed(-1);
+                ++activityEpoch_;
+            }
             auto& list = g->components_;
             list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
         }

@@ -116,6 +116,8 @@ public:
 
     // Whether the component is in the frame's update passes (see Component::framed_).
     static bool TakesFrameCalls(const Component& c);
+    // Whether the object or anything below it has such a component.
+    static bool HasFramed(const GameObject& g);
 
     // ---- routines (used by Component) ----
     RoutineHandle StartRoutine(Component* owner, Routine r);
@@ -174,8 +176,8 @@ private:
     // The update passes run over a list of the components with frame calls. Whatever could change
     // which of them may run bumps activityEpoch_, and a component deleted while a pass runs is
     // reported in destroyedInPass_, so the list needs no per-entry references.
-    // The epoch also moves with every object made, component attached or removed and object
-    // moved, so the collected list is kept until the tree changes.
+    // The epoch moves only when the change is to a subtree holding such components (see
+    // GameObject::framedBelow_), so the list is kept while cards and widgets come and go.
     std::uint64_t activityEpoch_ = 0;
     int updatePasses_ = 0;
     std::vector<const Component*> destroyedInPass_;

@@ -19,7 +19,8 @@ bool Component::isActiveAndEnabled() const {
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
-    if (gameObject_) ++gameObject_->app().activityEpoch_;
+    // Only a component in the pass list matters to it (and the list checks the flag itself).
+    if (gameObject_ && framed_) ++gameObject_->app().activityEpoch_;
     enabled_ = on;
     if (!gameObject_ || !gameObject_->activeInHierarchy() || IsDestroying()) return;
     if (on) {
@@ -48,5 +49,6 @@ void Component::StopAllCoroutines() {
 }
 
 bool App::TakesFrameCalls(const Component& c) { return c.framed_; }
+bool App::HasFramed(const GameObject& g) { return g.framedBelow_ > 0; }
 
 }  // namespace engine

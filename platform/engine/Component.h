@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
@@ -10,6 +12,17 @@ namespace engine {
 
 class GameObject;
 class Transform;
+
+// A per-type identity that is one address compare, where dynamic_cast compares type names.
+using TypeId = const void*;
+namespace detail {
+template <class T>
+inline constexpr char typeTag = 0;
+}  // namespace detail
+template <class T>
+constexpr TypeId TypeIdOf() {
+    return &detail::typeTag<T>;
+}
 
 // Behaviour attached to a game object. The engine calls Awake and OnEnable when the component
 // comes to life on an active object, Start before its first Update, Update and LateUpdate once a
@@ -37,6 +50,12 @@ public:
     // A component that can be cloned with its object overrides this (see Cloneable).
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
 
+    // The exact type it was made as (null when not known: then lookups fall back to RTTI).
+    TypeId typeId() const { return typeId_; }
+    // This component as a T, or null; the answer per exact type is worked out once.
+    template <class T>
+    T* As();
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -49,7 +68,10 @@ public:
 private:
     friend class GameObject;
     friend class App;
+    template <class D, class B>
+    friend class Cloneable;
     GameObject* gameObject_ = nullptr;
+    TypeId typeId_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -89,6 +111,34 @@ constexpr bool Component::DeclaresFrameCalls() {
     return detail::DeclaresStart<T>() || detail::DeclaresUpdate<T>() || detail::DeclaresLateUpdate<T>();
 }
 
+namespace detail {
+// Whether components of one exact type are a T, learnt by one dynamic_cast per type. Per thread,
+// so apps on other threads need no lock; the list stays as short as the number of types met.
+template <class T>
+bool IsA(Component* c) {
+    thread_local std::vector<std::pair<TypeId, bool>> known;
+    const TypeId id = c->typeId();
+    for (const auto& [k, yes] : known)
+        if (k == id) return yes;
+    const bool yes = dynamic_cast<T*>(c) != nullptr;
+    known.emplace_back(id, yes);
+    return yes;
+}
+}  // namespace detail
+
+template <class T>
+T* Component::As() {
+    static_assert(std::is_base_of_v<Component, T>);
+    if constexpr (std::is_same_v<T, Component>) {
+        return this;
+    } else {
+        if (typeId_ == TypeIdOf<T>()) return static_cast<T*>(this);
+        if (!typeId_) return dynamic_cast<T*>(this);
+        if constexpr (std::is_final_v<T>) return nullptr;
+        return detail::IsA<T>(this) ? static_cast<T*>(this) : nullptr;
+    }
+}
+
 
 // Gives a component a Clone() that copies it, for Instantiate.
 template <class Derived, class Base = Component>
@@ -96,7 +146,9 @@ class Cloneable : public Base {
 public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override {
-        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+        auto copy = std::make_unique<Derived>(static_cast<const Derived&>(*this));
+        static_cast<Component&>(*copy).typeId_ = TypeIdOf<Derived>();
+        return copy;
     }
 };
 

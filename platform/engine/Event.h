@@ -43,6 +43,13 @@ public:
     std::size_t Count() const { return slots_.size(); }
 
     void Raise(Args... args) const {
+        if (slots_.empty()) return;
+        if (slots_.size() == 1) {
+            // The common case, without copying the list.
+            const std::shared_ptr<Slot> only = slots_.front();
+            if (only->live) only->fn(args...);
+            return;
+        }
         auto snapshot = slots_;
         for (auto& s : snapshot)
             if (s->live) s->fn(args...);

@@ -24,7 +24,6 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
     App& app = parent ? parent->app() : App::Current();
     auto go = std::unique_ptr<GameObject>(new GameObject(app, std::move(name)));
     GameObject* raw = go.get();
-    ++app.activityEpoch_;
     if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(std::move(go));
@@ -46,9 +45,13 @@ GameObject* GameObject::root() {
     return g;
 }
 
+void GameObject::CountFramed(int delta) {
+    for (GameObject* g = this; g; g = g->parent_) g->framedBelow_ += delta;
+}
+
 void GameObject::SetActive(bool on) {
     if (activeSelf_ == on) return;
-    ++app_->activityEpoch_;
+    if (framedBelow_ > 0) ++app_->activityEpoch_;
     bool was = activeInHierarchy();
     activeSelf_ = on;
     bool now = activeInHierarchy();
@@ -84,7 +87,10 @@ void GameObject::ActivationChanged(bool nowActive) {
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
-    ++app_->activityEpoch_;
+    if (raw->framed_) {
+        CountFramed(1);
+        ++app_->activityEpoch_;
+    }
     components_.push_back(std::move(c));
     if (activeInHierarchy() && !destroying_) {
         raw->awoken_ = true;
@@ -114,14 +120,19 @@ void GameObject::MoveTo(GameObject* go, GameObject* newParent, int index) {
     from.erase(it);
     auto& to = newParent ? newParent->children_ : app.roots_;
     index = std::clamp(index, 0, static_cast<int>(to.size()));
+    const int framed = go->framedBelow_;
+    if (framed > 0) {
+        if (go->parent_) go->parent_->CountFramed(-framed);
+        if (newParent) newParent->CountFramed(framed);
+        ++app.activityEpoch_;
+    }
     go->parent_ = newParent;
-    ++app.activityEpoch_;
     to.insert(to.begin() + index, std::move(own));
 }
 
 void GameObject::Destroy(GameObject* go) {
     if (!go || go->destroying_) return;
-    ++go->app_->activityEpoch_;
+    if (go->framedBelow_ > 0) ++go->app_->activityEpoch_;
     go->Walk([](GameObject& g) {
         g.destroying_ = true;
         for (auto& c : g.components_) c->destroying_ = true;
@@ -131,7 +142,7 @@ void GameObject::Destroy(GameObject* go) {
 
 void GameObject::Destroy(Component* c) {
     if (!c || c->destroying_ || !c->gameObject_) return;
-    ++c->gameObject_->app_->activityEpoch_;
+    if (c->framed_) ++c->gameObject_->app_->activityEpoch_;
     c->destroying_ = true;
     c->gameObject_->app_->componentDestroyQueue_.push_back(c);
 }
@@ -161,7 +172,7 @@ void GameObject::RunDestroy() {
 void GameObject::DestroyImmediate(GameObject* go) {
     if (!go) return;
     Ref<GameObject> keep(go);
-    ++go->app_->activityEpoch_;
+    if (go->framedBelow_ > 0) ++go->app_->activityEpoch_;
     go->Walk([](GameObject& g) {
         g.destroying_ = true;
         for (auto& c : g.components_) {
@@ -184,11 +195,15 @@ void GameObject::DestroyImmediate(GameObject* go) {
     auto& from = go->parent_ ? go->parent_->children_ : app.roots_;
     auto it = std::find_if(from.begin(), from.end(), [go](auto& p) { return p.get() == go; });
     if (it != from.end()) {
+        const int framed = go->framedBelow_;
+        if (framed > 0) {
+            if (go->parent_) go->parent_->CountFramed(-framed);
+            ++app.activityEpoch_;
+        }
         std::unique_ptr<GameObject> own = std::move(*it);
         from.erase(it);
         own.reset();
     }
-    ++app.activityEpoch_;
 }
 
 void GameObject::DontDestroyOnLoad(GameObject* go) {

@@ -84,12 +84,17 @@ private:
     void RunDisable();
     void RunDestroy();
     static void MoveTo(GameObject* go, GameObject* newParent, int index);
+    // Adds delta to the frame-call count of this object and its ancestors.
+    void CountFramed(int delta);
 
     App* app_;
     Transform transform_;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    // Components with frame calls on this object and below it: a change to a subtree without
+    // any leaves the frame's pass list as it was.
+    int framedBelow_ = 0;
     bool activeSelf_ = true;
     bool keepOnLoad_ = false;
 };
@@ -101,6 +106,7 @@ T* GameObject::AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     c->framed_ = Component::DeclaresFrameCalls<T>();
+    c->typeId_ = TypeIdOf<T>();
     return static_cast<T*>(AttachComponent(std::move(c)));
 }
 
@@ -108,7 +114,7 @@ template <class T>
 T* GameObject::GetComponent() const {
     for (auto& c : components_)
         if (!c->IsDestroying())
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = c->template As<T>()) return t;
     return nullptr;
 }
 
@@ -117,7 +123,7 @@ std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
         if (!c->IsDestroying())
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = c->template As<T>()) out.push_back(t);
     return out;
 }
 

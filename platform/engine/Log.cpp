@@ -29,6 +29,7 @@ void Emit(LogType type, std::string_view message) {
 }  // namespace
 
 void Logger::Write(LogType type, std::string_view message) {
+    if (!Wants(type)) return;
     counts_[static_cast<int>(type)]++;
     if (echo && static_cast<int>(type) >= static_cast<int>(echoLevel)) {
         const char* appName = "";
@@ -37,7 +38,7 @@ void Logger::Write(LogType type, std::string_view message) {
                      message.data());
     }
     // A subscriber that logs in turn is heard, but a loop of them is cut off.
-    if (depth_ >= 3) return;
+    if (depth_ >= 3 || messageReceived.Empty()) return;
     ++depth_;
     std::string text(message);
     try {
@@ -45,6 +46,11 @@ void Logger::Write(LogType type, std::string_view message) {
     } catch (...) {
     }
     --depth_;
+}
+
+bool Debug::Enabled(LogType t) {
+    if (App* app = App::CurrentOrNull()) return app->log().Wants(t);
+    return t != LogType::Log;
 }
 
 void Debug::Log(std::string_view m) { Emit(LogType::Log, m); }
