@@ -6,7 +6,9 @@
 #include "platform/backend/Admin.h"
 #include "platform/backend/Error.h"
 #include "platform/backend/ErrorCode.h"
+#include "platform/backend/Leaderboards.h"
 #include "platform/backend/PlayerData.h"
+#include "platform/backend/SeasonJob.h"
 #include "platform/backend/Sql.h"
 #include "platform/backend/StoreDirectory.h"
 #include "platform/engine/Log.h"
@@ -34,8 +36,11 @@ ServiceCore::ServiceCore(Store& store, ServiceOptions options)
     }
     accounts_ = std::make_unique<Accounts>(ctx_);
     data_ = std::make_unique<PlayerData>(ctx_);
+    leaderboards_ = std::make_unique<Leaderboards>(ctx_);
+    season_ = std::make_unique<SeasonJob>(ctx_, *leaderboards_);
     accounts_->Register(handlers_);
     data_->Register(handlers_);
+    leaderboards_->Register(handlers_);
     admin_ = std::make_unique<Admin>(*this);
     directory_ = std::make_unique<StoreDirectory>(ctx_, *accounts_);
 }
@@ -60,6 +65,14 @@ void ServiceCore::Migrate() {
         store_.Execute(sql::SetSchemaVersion, {std::int64_t(m.version)});
         version = m.version;
     }
+    tx.Commit();
+}
+
+void ServiceCore::RunSeasonJob(bool force) {
+    Transaction tx(store_);
+    if (force) season_->RunNow();
+    else season_->RunIfDue();
+    seasonEnd_ = leaderboards_->SeasonEnd();
     tx.Commit();
 }
 
@@ -94,6 +107,7 @@ Json ServiceCore::Handle(const Json& request, const Peer& peer) {
     auto bodyIt = request.find("Body");
     const Json& body = bodyIt == request.end() || bodyIt->is_null() ? emptyBody : *bodyIt;
     try {
+        if (!seasonEnd_ || clock_.Now() >= *seasonEnd_) RunSeasonJob();
         Transaction tx(store_);
         Call call{body, {}, peer};
         if (entry->needsSession) call.player = accounts_->PlayerOfToken(request.value("Token", std::string()));

@@ -7,6 +7,7 @@
 // {"Id": n, "Result": {...}} or {"Id": n, "Error": {Code, Error, Message, Details}} out.
 // One call at a time (the owner serialises).
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/backend/Call.h"
@@ -26,6 +27,7 @@ class Friends;
 class Groups;
 class ServerFunctions;
 class Admin;
+class SeasonJob;
 
 class ServiceCore {
 public:
@@ -48,6 +50,9 @@ public:
     Directory& directory() { return *directory_; }
     Admin& admin() { return *admin_; }
     Accounts& accounts() { return *accounts_; }
+    Leaderboards& leaderboards() { return *leaderboards_; }
+    // Ends the league season when its end has come (every request checks first), or now.
+    void RunSeasonJob(bool force = false);
     const ServiceOptions& options() const { return options_; }
 
     static constexpr int kSchemaVersion = 1;
@@ -63,6 +68,9 @@ private:
     HandlerTable handlers_;
     std::unique_ptr<Accounts> accounts_;
     std::unique_ptr<PlayerData> data_;
+    std::unique_ptr<Leaderboards> leaderboards_;
+    std::unique_ptr<SeasonJob> season_;
+    std::optional<double> seasonEnd_;
     std::unique_ptr<Admin> admin_;
     std::unique_ptr<Directory> directory_;
 };

@@ -100,6 +100,10 @@ protected:
         }
         return ids;
     }
+    // Signs apps 0..n-1 in again as the guests of Players (after the clock moved past the sessions).
+    void SignInAgain(int n) {
+        for (int i = 0; i < n; ++i) Guest(static_cast<std::size_t>(i), "g" + std::to_string(i));
+    }
     backend::Admin& Admin() {
         backend::Admin* a = nullptr;
         service->Locked([&](backend::ServiceCore& core) { a = &core.admin(); });
