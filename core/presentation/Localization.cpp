@@ -210,8 +210,7 @@ std::string Localization::DefaultTablePath() {
     std::error_code ec;
     fs::path local = fs::path("data") / file;
     if (fs::exists(local, ec)) return local.string();
-    // This source file lives in core/presentation/ of the source tree.
-    return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / file).string();
+    return (fs::path(CARDTABLE_SOURCE_DIR) / "data" / file).string();
 }
 
 Localization& Localization::Default() {
