@@ -41,6 +41,39 @@ private:
     std::unordered_map<std::string, Entry> table_;
 };
 
+// One run of a server function: the request, its argument, the log lines it returns.
+struct FunctionCall {
+    Call& call;
+    const Json& param;
+    Json logs = Json::array();
+    void Log(const std::string& message) { logs.push_back({{"Level", "Info"}, {"Message", message}}); }
+};
+
+using Function = std::function<Json(FunctionCall&)>;
+
+// A function's own failure, answered as its result's Error (the request itself succeeds). Thrown
+// before the function stores anything.
+class ScriptError : public std::runtime_error {
+public:
+    ScriptError(std::string name, const std::string& message) : std::runtime_error(message), name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+class FunctionTable {
+public:
+    void Add(const std::string& name, Function fn) { table_[name] = std::move(fn); }
+    const Function* Find(const std::string& name) const {
+        auto it = table_.find(name);
+        return it == table_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::unordered_map<std::string, Function> table_;
+};
+
 // Argument readers: a missing or mistyped field is InvalidParams.
 std::string ArgText(const Json& body, const char* key);
 std::string ArgTextOr(const Json& body, const char* key, const std::string& fallback);

@@ -49,6 +49,9 @@ public:
         return fn(impl_->core.directory());
     }
     std::optional<Session> VerifyToken(const std::string& t) override { return With([&](Directory& d) { return d.VerifyToken(t); }); }
+    bool Exists(const std::string& p) override { return With([&](Directory& d) { return d.Exists(p); }); }
+    bool AreFriends(const std::string& a, const std::string& b) override { return With([&](Directory& d) { return d.AreFriends(a, b); }); }
+    bool IsChatMuted(const std::string& p) override { return With([&](Directory& d) { return d.IsChatMuted(p); }); }
     std::optional<std::string> DisplayName(const std::string& p) override {
         return With([&](Directory& d) { return d.DisplayName(p); });
     }

@@ -6,7 +6,11 @@
 #include "platform/backend/Admin.h"
 #include "platform/backend/Error.h"
 #include "platform/backend/ErrorCode.h"
+#include "platform/backend/Economy.h"
+#include "platform/backend/Friends.h"
+#include "platform/backend/Groups.h"
 #include "platform/backend/Leaderboards.h"
+#include "platform/backend/ServerFunctions.h"
 #include "platform/backend/PlayerData.h"
 #include "platform/backend/SeasonJob.h"
 #include "platform/backend/Sql.h"
@@ -41,6 +45,14 @@ ServiceCore::ServiceCore(Store& store, ServiceOptions options)
     accounts_->Register(handlers_);
     data_->Register(handlers_);
     leaderboards_->Register(handlers_);
+    economy_ = std::make_unique<Economy>(ctx_);
+    economy_->Register(handlers_);
+    functions_ = std::make_unique<ServerFunctions>(ctx_, *leaderboards_);
+    functions_->Register(handlers_);
+    friends_ = std::make_unique<Friends>(ctx_);
+    friends_->Register(handlers_, functions_->functions());
+    groups_ = std::make_unique<Groups>(ctx_);
+    groups_->Register(handlers_, functions_->functions());
     admin_ = std::make_unique<Admin>(*this);
     directory_ = std::make_unique<StoreDirectory>(ctx_, *accounts_);
 }

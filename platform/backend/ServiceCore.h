@@ -70,6 +70,10 @@ private:
     std::unique_ptr<PlayerData> data_;
     std::unique_ptr<Leaderboards> leaderboards_;
     std::unique_ptr<SeasonJob> season_;
+    std::unique_ptr<Economy> economy_;
+    std::unique_ptr<ServerFunctions> functions_;
+    std::unique_ptr<Friends> friends_;
+    std::unique_ptr<Groups> groups_;
     std::optional<double> seasonEnd_;
     std::unique_ptr<Admin> admin_;
     std::unique_ptr<Directory> directory_;

@@ -99,6 +99,7 @@ inline constexpr const char* PutUserDataKeepPermission =
     "ON CONFLICT (player, key) DO UPDATE SET value = excluded.value, updated = excluded.updated";
 inline constexpr const char* DeleteUserData = "DELETE FROM user_data WHERE player = ? AND key = ?";
 inline constexpr const char* DeleteAllUserData = "DELETE FROM user_data WHERE player = ?";
+inline constexpr const char* MoveUserData = "UPDATE user_data SET player = ? WHERE player = ?";
 inline constexpr const char* DataVersion = "SELECT data_version FROM accounts WHERE id = ?";
 inline constexpr const char* BumpDataVersion = "UPDATE accounts SET data_version = data_version + 1 WHERE id = ?";
 
@@ -118,6 +119,8 @@ inline constexpr const char* AddBalance =
 // Subtracts only when the balance covers it; 0 rows changed means it did not.
 inline constexpr const char* SubtractBalance =
     "UPDATE currency SET balance = balance - ? WHERE player = ? AND code = ? AND balance >= ?";
+inline constexpr const char* DeleteCurrencyOf = "DELETE FROM currency WHERE player = ?";
+inline constexpr const char* MoveCurrency = "UPDATE currency SET player = ? WHERE player = ?";
 inline constexpr const char* InsertGrant =
     "INSERT INTO grants (player, reason, amount, time) VALUES (?, ?, ?, ?) ON CONFLICT (player, reason) DO NOTHING";
 inline constexpr const char* GrantOf = "SELECT amount, time FROM grants WHERE player = ? AND reason = ?";
@@ -149,6 +152,8 @@ inline constexpr const char* InventoryItem =
 inline constexpr const char* InsertInventory =
     "INSERT INTO inventory (instance_id, player, item_id, item_class, display_name, catalog, remaining_uses, expiration, "
     "purchased, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+inline constexpr const char* ActiveItemOfClass =
+    "SELECT instance_id FROM inventory WHERE player = ? AND item_class = ? AND (expiration IS NULL OR expiration > ?) LIMIT 1";
 inline constexpr const char* SetRemainingUses = "UPDATE inventory SET remaining_uses = ? WHERE instance_id = ?";
 inline constexpr const char* DeleteInventoryItem = "DELETE FROM inventory WHERE instance_id = ?";
 inline constexpr const char* MoveInventory = "UPDATE inventory SET player = ? WHERE player = ?";
@@ -185,6 +190,8 @@ inline constexpr const char* PutStatisticVersion =
 inline constexpr const char* InsertMedal =
     "INSERT INTO medals (player, kind, count) VALUES (?, ?, 1) ON CONFLICT (player, kind) DO UPDATE SET count = medals.count + 1";
 inline constexpr const char* MedalsOf = "SELECT kind, count FROM medals WHERE player = ?";
+inline constexpr const char* DeleteMedalsOf = "DELETE FROM medals WHERE player = ?";
+inline constexpr const char* MoveMedals = "UPDATE medals SET player = ? WHERE player = ?";
 inline constexpr const char* InsertJob = "INSERT INTO jobs (name, time) VALUES (?, ?) ON CONFLICT (name) DO NOTHING";
 
 // ---- friends ----
@@ -197,6 +204,8 @@ inline constexpr const char* PutFriend =
     "ON CONFLICT (owner, other) DO UPDATE SET tags = excluded.tags";
 inline constexpr const char* DeleteFriend = "DELETE FROM friends WHERE owner = ? AND other = ?";
 inline constexpr const char* FriendRowsOf = "SELECT other, tags FROM friends WHERE owner = ?";
+inline constexpr const char* MoveFriendsOwner = "UPDATE friends SET owner = ? WHERE owner = ?";
+inline constexpr const char* MoveFriendsOther = "UPDATE friends SET other = ? WHERE other = ?";
 inline constexpr const char* DeleteFriendsOf = "DELETE FROM friends WHERE owner = ? OR other = ?";
 
 // ---- groups ----

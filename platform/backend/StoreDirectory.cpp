@@ -31,6 +31,15 @@ std::vector<std::string> StoreDirectory::ConfirmedFriends(const std::string& pla
     return out;
 }
 
+bool StoreDirectory::AreFriends(const std::string& a, const std::string& b) {
+    auto tags = ctx_.store.QueryText(sql::FriendTags, {a, b});
+    return tags && FriendTags::Has(*tags, "confirmed");
+}
+
+bool StoreDirectory::IsChatMuted(const std::string& playerId) {
+    return ctx_.store.QueryOne(sql::ActiveItemOfClass, {playerId, std::string("Mute"), ctx_.Now()}).has_value();
+}
+
 std::optional<Directory::Membership> StoreDirectory::GroupOf(const std::string& playerId) {
     auto rows = ctx_.store.Query(sql::MembershipsOf, {playerId});
     if (rows.empty()) return std::nullopt;
