@@ -40,5 +40,89 @@
 // "GetTitleData"   {Keys?} -> {Data}      (never the service's secrets)
 // "GetTime"        {} -> {Time}
 //
+//
+// ---- statistics and leaderboards ----
+// "UpdatePlayerStatistics" {Statistics [{StatisticName, Value}]}  league boards "MonthlyShelem0-8",
+//    "MonthlyHokm0-8" add the value within the season and take it only on the board of the player's
+//    tier ("TierShelem"/"TierHokm", 8 for a new player), else 1089; others keep the last value;
+//    "ProfilePictureRequest" is the service's (1089).
+// "GetPlayerStatistics" {StatisticNames?} -> {Statistics}
+// "GetLeaderboard" {StatisticName, StartPosition, MaxResultsCount <= 100}
+// "GetLeaderboardAroundPlayer" {StatisticName, MaxResultsCount, PlayFabId?}
+//    -> {Leaderboard [{PlayFabId, DisplayName, Position, StatValue, Profile {PlayerId, DisplayName,
+//        Statistics [{Name, Value}]}}], Version, NextReset (league boards: the season's end)}
+//    A player without a value stands after everyone, at 0.
+// The season ends at the start of each month (service clock): prizes of "Prize" (ranks 0 to 4 of
+//    each tier) into "RewardCoin<Game>" and a tenth as "RewardXP<Game>", VIP days (30 for a prize
+//    of 4000 or more, else 7 below rank 10 - tier), medals of tier 0's first three, tiers moved by
+//    "TierExchange"/"TierGrow", boards reset under a new Version.
+//
+// ---- coins, catalogue, inventory ----
+// "SubtractUserVirtualCurrency" {VirtualCurrency "CN", Amount > 0} -> {Balance, BalanceChange}  error 1091
+// "AddUserVirtualCurrency" always 1089: coins come only from server functions.
+// "GetCatalogItems" {CatalogVersion} -> {Catalog [{ItemId, ItemClass, DisplayName, CatalogVersion,
+//    VirtualCurrencyPrices {CN}, Bundle? {BundledItems}, Consumable? {UsageCount}, Coins?}]}
+// "PurchaseItem" {ItemId, Price, VirtualCurrency, CatalogVersion} -> {Items [item instance], Balance}
+//    errors 1092 not the catalogue's price, 1093 unknown or not for sale, 1091 short; a bundle
+//    grants its items. Charge and grant are one transaction.
+// "ConsumeItem" {ItemInstanceId, ConsumeCount} -> {ItemInstanceId, RemainingUses}   error 1093
+// "GetUserInventory" {} -> {Inventory, VirtualCurrency}
+//
+// ---- friends ----
+// "GetFriendsList" {} -> {Friends [{FriendPlayFabId, TitleDisplayName, Tags, Profile {PlayerId,
+//    DisplayName, BannedUntil?}}]}
+// "SetFriendTags" {FriendPlayFabId, Tags}  only ["confirmed"] or ["confirmed","pin"] on a confirmed
+//    entry, else 1089.
+//
+// ---- groups (members and applicants by title-player id {Id, Type "title_player_account"}) ----
+// "CreateGroup" {GroupName} -> {Group {Id, Type "group"}, GroupName, AdminRoleId, MemberRoleId}
+//    errors 1368 name taken (any case), 1359 already in a group
+// "CreateRole" {Group, RoleId, RoleName}             admins
+// "SetObjects" {Entity: group, Objects [{ObjectName, DataObject}]} -> {ProfileVersion}   admins
+// "GetObjects" {Entity: group} -> {Objects {name: {ObjectName, DataObject}}, ProfileVersion}
+// "ApplyToGroup" {Group} -> {Entity, Expires}        errors 1298, 1359, 1357
+// "ListGroupApplications" {Group} -> {Applications [{Entity {Key, Lineage {master_player_account {Id}}}, Expires}]}
+// "AcceptGroupApplication" {Group, Entity}           admins, officers; errors 1362, 1214, 1359
+// "RemoveGroupApplication" {Group, Entity}           admins, officers, the applicant; error 1362
+// "ChangeMemberRole" {Group, Members [entity], OriginRoleId, DestinationRoleId}
+//    admins any; officers members -> officers, and officers -> admins while the group has no admin
+// "RemoveMembers" {Group, Members [entity]}          oneself; admins anyone; officers plain members
+// "DeleteGroup" {Group}                              admins, or the last member
+// "ListGroupMembers" {Group} -> {Members [{RoleId, RoleName, Members [{Key, Lineage}]}]}
+// "ListMembership" {Entity?} -> {Groups [{Group, GroupName, Roles [{RoleId, RoleName}]}]}
+// "BlockEntity" {Group, Entity}                      admins: removes and refuses later applications (1357)
+// Any other change by a role not named: 1089, nothing stored.
+//
+// ---- server functions: "ExecuteFunction" {FunctionName, FunctionParameter} ----
+//    -> {FunctionName, FunctionResult, Logs [{Level, Message}], Error? {Error, Message}}
+// A function's own failure is the answer's Error; acting for another account, or without the
+// right, is request error 1089. Every grant is paid once per reason.
+// "PurchaseVIP" {ItemIndex, Price}   Price must be the service's price (1092): "SaleRoyalFirstTime"
+//    for a first buyer, else "SaleRoyal", else "VipCost", else catalogue "VIP<n>", else 5000,
+//    18000, 60000, 120000 (a list shorter than four is skipped) -> {VipIndex, VipExpiry, Price, Balance}
+// "CancelVIP" {Refund (ignored)} -> {Refund, Balance}  the refund by the service's formula; NotVip
+// "ConsumeVIP" {ItemID, ItemIndex (ignored)} -> {VipIndex, VipExpiry}  level from the item id
+// "ConsumeCoinpack" {ItemID, Amount (ignored)} -> {Amount, Coins {Balance}}  coins of the catalogue item
+// "ClaimWelcomeBonus" -> {Granted, Coins 2000 once, Balance}
+// "ClaimDailyReward" -> {Granted, Day, Coins, Balance}  one per service day; the next day counts
+//    on, a missed day starts at 1; "DailyRewards" title data (default 100,150,200,250,300,400,500);
+//    writes LastRewardTime/LastRewardValue, removes NumberOfKicks and RecentOpponents
+// "ClaimLeaguePrize" {Game "Shelem"|"Hokm"} -> {Granted, Coins, Balance}  removes only that game's coin prize
+// "ReferPrize" [referrer id, nickname] -> {Coins 500, Balance}; ReferrerNotFound, AlreadyReferred
+// "SubmitProfilePicture" {Picture base64} -> {Price, Balance}  0 the first time, then 500 VIP / 1000;
+//    sets ProfilePicture, ProfilePictureAccepted "Y", statistic ProfilePictureRequest 1
+// "DeleteProfilePicture" -> {DataVersion}
+// "DecideProfilePicture" {PlayFabId, Decision "Y"|"R"}  moderators only (1089)
+// "GetPlayerMedals2" "<player id>" -> "gold,silver,bronze"
+// "DeletePlayer" {PlayFabID (must be the caller's)}, "CancelDeletePlayer"
+// "TransferAccountRequest" {ID} -> "OK" | "HighLevelTransferAccount" | "TransferTooSoon"
+// "TransferGroup" {ID}, "TransferAccount" {ID, Name}  only by the target the source named
+// "SendFriendRequest" {FriendPlayFabId, Name, Language}  not oneself (1000), not past a ban
+//    (1089), not past the limit 100 / 400 VIP (1095)
+// "AcceptFriendRequest" {FriendPlayFabId}  a received request only (1089); limit (1095)
+// "DenyFriendRequest" {FriendPlayFabId}  removes both entries; a ban on the caller stays (1089)
+// "BanRequest" {PlayerPlayFabId}  limit (1095)
+// "TransferLeadership" {target (title-player id), group_id}  the admin only (1089)
+//
 // Item instance: {ItemInstanceId, ItemId, ItemClass, DisplayName, CatalogVersion, PurchaseDate,
 //                 UnitPrice, UnitCurrency, RemainingUses?, Expiration?}
