@@ -1,6 +1,5 @@
 #include "platform/chat/BackendDirectory.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace chat {
@@ -12,20 +11,19 @@ std::optional<Directory::Identity> BackendDirectory::Authenticate(const std::str
     return Identity{session->playerId, facts_.DisplayName(session->playerId).value_or(std::string())};
 }
 
-bool BackendDirectory::Exists(const std::string& playerId) { return facts_.DisplayName(playerId).has_value(); }
+bool BackendDirectory::Exists(const std::string& playerId) { return facts_.Exists(playerId); }
 
 bool BackendDirectory::HasBanned(const std::string& a, const std::string& b) { return facts_.HasBanned(a, b); }
 
-bool BackendDirectory::AreFriends(const std::string& a, const std::string& b) {
-    auto friends = facts_.ConfirmedFriends(a);
-    return std::find(friends.begin(), friends.end(), b) != friends.end();
-}
+bool BackendDirectory::AreFriends(const std::string& a, const std::string& b) { return facts_.AreFriends(a, b); }
 
 std::string BackendDirectory::GroupRole(const std::string& groupId, const std::string& playerId) {
     return facts_.RoleIn(groupId, playerId);
 }
 
 bool BackendDirectory::IsAdministrator(const std::string& playerId) { return facts_.IsAdministrator(playerId); }
+
+bool BackendDirectory::IsChatMuted(const std::string& playerId) { return facts_.IsChatMuted(playerId); }
 
 std::function<std::int64_t()> BackendDirectory::Clock() {
     return [this] { return static_cast<std::int64_t>(std::llround(facts_.Now() * 1000.0)); };

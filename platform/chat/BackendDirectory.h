@@ -18,6 +18,7 @@ public:
     bool AreFriends(const std::string& a, const std::string& b) override;
     std::string GroupRole(const std::string& groupId, const std::string& playerId) override;
     bool IsAdministrator(const std::string& playerId) override;
+    bool IsChatMuted(const std::string& playerId) override;
 
     // The backend's clock in milliseconds, for ServiceOptions::clock: chat times and session
     // expiries are then read on one clock.

@@ -61,6 +61,21 @@ protected:
         return i;
     }
     chat::Client& C(std::size_t i) { return chat::Client::For(*apps.at(i)); }
+    // A server function on the backend, from app i, run to its answer.
+    void Fn(std::size_t i, const std::string& name, backend::Json param) {
+        bool done = false;
+        {
+            engine::App::Scope s(*apps.at(i));
+            backend::Client::For(*apps[i]).Call(
+                "ExecuteFunction", {{"FunctionName", name}, {"FunctionParameter", std::move(param)}},
+                [&](const backend::Json&) { done = true; },
+                [&](const backend::Error& e) {
+                    ADD_FAILURE() << name << ": " << e.ErrorReport();
+                    done = true;
+                });
+        }
+        EXPECT_TRUE(cluster.RunUntil([&] { return done; }, 600));
+    }
 };
 
 TEST_F(BackendDirectoryTest, PlayersChatAsTheBackendSignedThemInAndOnlyWhileTheSessionLasts) {
@@ -73,6 +88,21 @@ TEST_F(BackendDirectoryTest, PlayersChatAsTheBackendSignedThemInAndOnlyWhileTheS
     EXPECT_EQ(heard[b][0].Sender, ids[a]) << "the sender is the backend's player behind the token";
     EXPECT_GE(heard[b][0].SentAt, 1799971200000);
 
+    // Presence reaches a friend once the backend confirms the friendship.
+    std::vector<chat::UserEvent> events;
+    C(a).Subscribe<chat::wire::EvUserEvent>([&](const chat::wire::EvUserEvent& e) { events.push_back(e.event); });
+    C(a).Send(chat::wire::OpAddToGroup{"friends", {ids[b]}, false});
+    C(a).Send(chat::wire::OpSubscribe{"friends", 11});
+    C(b).Send(chat::wire::OpSetMetadata{{{"CustomStatus", "2"}}});
+    cluster.Step(4);
+    EXPECT_TRUE(events.empty());
+    Fn(a, "SendFriendRequest", {{"FriendPlayFabId", ids[b]}, {"Name", "A"}, {"Language", "English"}});
+    Fn(b, "AcceptFriendRequest", {{"FriendPlayFabId", ids[a]}});
+    C(b).Send(chat::wire::OpSetMetadata{{{"CustomStatus", "6"}}});
+    cluster.Step(4);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].User, ids[b]);
+
     // Moderation follows the backend's administrator flag.
     using A = chat::wire::OpModerate::Action;
     C(b).Send(chat::wire::OpModerate{A::Ban, "", ids[a]});
@@ -84,6 +114,11 @@ TEST_F(BackendDirectoryTest, PlayersChatAsTheBackendSignedThemInAndOnlyWhileTheS
     C(a).SendWhisper(ids[b], "still here");
     cluster.Step(4);
     EXPECT_EQ(heard[b].size(), 1u) << "silenced by an administrator";
+    C(b).Send(chat::wire::OpModerate{A::Unsilence, "", ids[a]});
+    Fn(b, "BanRequest", {{"PlayerPlayFabId", ids[a]}});
+    C(a).SendWhisper(ids[b], "why?");
+    cluster.Step(4);
+    EXPECT_EQ(heard[b].size(), 1u) << "banned on the backend";
 
     // Once the session has run out, a reconnection does not sign in again.
     backendService.AdvanceClock(25 * 3600);
