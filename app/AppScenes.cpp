@@ -2,7 +2,7 @@
 
 #include "app/GameChooser.h"
 #include "core/util/Utils.h"
-#include "modes/hokm/SinglePlayerHokmScene.h"
+#include "modes/hokm/scenes/SinglePlayerHokmScene.h"
 #include "modes/shelem/scenes/SinglePlayerShelemScene.h"
 #include "platform/engine/App.h"
 

@@ -133,13 +133,13 @@ protected:
     // Who chooses the mode and trump ("hakem", "contract holder"), for log lines.
     virtual const char* LeaderTitle() const = 0;
     // Registers the calls only this game has.
-    virtual void RegisterGameCalls(net::Client& client) = 0;
+    virtual void RegisterGameCalls(net::Client& client) { (void)client; }
     // How many end scores the room may choose from.
     virtual std::size_t ScoreChoices() const = 0;
     // Reads the room's game type and sets the rule set, end score and records from it.
     virtual void ReadGameType(const net::Hashtable& props, int scoreIndex) = 0;
     // Reads the room options only this game has.
-    virtual void ReadTableOptions(const net::Hashtable& props) = 0;
+    virtual void ReadTableOptions(const net::Hashtable& props) { (void)props; }
     // Shows the table's end score and game type.
     virtual void ShowTableConfig() = 0;
     // The master finds its record idle.

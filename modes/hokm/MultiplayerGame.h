@@ -48,16 +48,18 @@ public:
 protected:
     const char* TableName() const override { return "Hokm"; }
     const char* LeaderTitle() const override { return "hakem"; }
-    void RegisterGameCalls(net::Client&) override {}
+    // ---- the room and the records ----
     std::size_t ScoreChoices() const override;
     void ReadGameType(const net::Hashtable& props, int scoreIndex) override;
-    void ReadTableOptions(const net::Hashtable&) override {}
     void ShowTableConfig() override;
+    // ---- the flow: the master deals and shuffles at the game start ----
+    void MasterStartsGame() override;
     void OnMasterIdle() override;
     void ReplaySnapshot() override;
-    void MasterStartsGame() override;
-    GameState StateAfterCard(bool trickDone) override;
+    // ---- card play: the hakem's hand ends at seven tricks ----
     void CleanTrick() override;
+    GameState StateAfterCard(bool trickDone) override;
+    // ---- restore and game end ----
     void RestoreTable() override;
     bool BroadcastOnRestore() const override;
     void SyncWonTricks(bool server) override;

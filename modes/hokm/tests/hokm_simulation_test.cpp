@@ -13,7 +13,7 @@
 #include "core/seats/CardPlayer.h"
 #include "core/services/PlayFabOperation.h"
 #include "modes/hokm/HokmGame.h"
-#include "modes/hokm/SinglePlayerHokmScene.h"
+#include "modes/hokm/scenes/SinglePlayerHokmScene.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Cluster.h"
 #include "platform/engine/GameObject.h"

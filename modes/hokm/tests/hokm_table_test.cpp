@@ -16,7 +16,7 @@
 #include "core/tests/DataTestSupport.h"
 #include "modes/hokm/HokmGame.h"
 #include "modes/hokm/HokmDataManager.h"
-#include "modes/hokm/SinglePlayerHokmScene.h"
+#include "modes/hokm/scenes/SinglePlayerHokmScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/UI.h"
 

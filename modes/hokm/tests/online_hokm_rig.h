@@ -4,7 +4,7 @@
 
 #include "core/animation/HokmCardAnimator.h"
 #include "modes/hokm/HokmDataManager.h"
-#include "modes/hokm/MultiPlayerHokmScene.h"
+#include "modes/hokm/scenes/MultiPlayerHokmScene.h"
 #include "modes/hokm/MultiplayerGame.h"
 
 namespace hokmonline {

@@ -14,7 +14,7 @@
 #include "core/tests/summary_view_rig.h"
 #include "modes/hokm/HokmGame.h"
 #include "modes/hokm/HokmDataManager.h"
-#include "modes/hokm/SinglePlayerHokmScene.h"
+#include "modes/hokm/scenes/SinglePlayerHokmScene.h"
 #include "platform/engine/Cluster.h"
 #include "platform/engine/Engine.h"
 

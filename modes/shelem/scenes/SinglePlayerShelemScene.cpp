@@ -1,23 +1,17 @@
 #include "modes/shelem/scenes/SinglePlayerShelemScene.h"
 
 #include <string>
-#include <vector>
 
 #include "core/animation/CardAnimator.h"
-#include "core/cards/Card.h"
-#include "core/seats/CardPlayer.h"
-#include "core/services/ProfilePanelOperations.h"
-#include "core/widgets/ScoreEffect.h"
-#include "core/widgets/SummeryEntry.h"
 #include "modes/shelem/Bidding.h"
 #include "modes/shelem/RuleBasedReader.h"
 #include "modes/shelem/ShelemDataManager.h"
 #include "modes/shelem/ShelemGame.h"
 #include "modes/shelem/ShelemRuleBasedPlayer.h"
+#include "modes/shelem/scenes/ShelemTablePanels.h"
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/UI.h"
-#include "platform/ui/layout/RectBuilder.h"
 
 namespace Shelem {
 
@@ -25,362 +19,40 @@ namespace {
 
 using engine::Color;
 using engine::GameObject;
-using engine::Vec2;
-using engine::Vec3;
+using namespace table;
 
-// ---- world layout (camera half-height 10 around (0, -1)) ----
-constexpr std::array<Vec2, 4> kHandCenters{Vec2{0, -8.6f}, Vec2{14.5f, -0.5f}, Vec2{0, 7.2f}, Vec2{-14.5f, -0.5f}};
-constexpr std::array<Vec2, 4> kPlaySpots{Vec2{0, -3.6f}, Vec2{3.2f, -1}, Vec2{0, 1.6f}, Vec2{-3.2f, -1}};
-constexpr std::array<Vec2, 4> kWinSpots{Vec2{11, -8}, Vec2{14.5f, 5.5f}, Vec2{-11, 7}, Vec2{-14.5f, -7}};
-constexpr std::array<Vec2, 4> kRevealRows{Vec2{-4.8f, -6.2f}, Vec2{-4.8f, -3.2f}, Vec2{-4.8f, 3.6f},
-                                          Vec2{-4.8f, 0.4f}};
-constexpr std::array<Vec2, 4> kSeatSpots{Vec2{-7.5f, -8}, Vec2{14.5f, 3.2f}, Vec2{-6, 7.5f}, Vec2{-14.5f, 3.2f}};
-constexpr std::array<Vec2, 4> kCrownSpots{Vec2{-7.5f, -6.4f}, Vec2{13, 3.2f}, Vec2{-6, 6}, Vec2{-13, 3.2f}};
-
-// ---- screen layout (pixels of a 1280 x 720 screen, anchored to its edges) ----
-struct Place {
-    Vec2 anchor;
-    Vec2 pos;
-};
-constexpr std::array<Place, 4> kIcons{Place{{0, 0}, {90, 160}}, Place{{1, 0.5f}, {-70, 180}},
-                                      Place{{0.5f, 1}, {-250, -70}}, Place{{0, 0.5f}, {70, 180}}};
-// Where a seat's bid label sits from its icon: above it, or beside the top seat's.
-constexpr std::array<Vec2, 4> kBidLabels{Vec2{0, 66}, Vec2{0, 66}, Vec2{130, 0}, Vec2{0, 66}};
-// And its round score, beside the icon (under the top one).
-constexpr std::array<Vec2, 4> kScores{Vec2{90, 0}, Vec2{-100, 0}, Vec2{0, -100}, Vec2{90, 0}};
-constexpr float kIconSize = 84;
-
-engine::Transform* Anchor(const std::string& name, GameObject* parent, Vec2 at) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->transform().SetPosition({at.x, at.y, 0});
-    return &go->transform();
-}
-
-// Lays the bid buttons made under it out in rows.
-class BidButtonGrid : public engine::Component {
-public:
-    int columns = 6;
-    Vec2 cell{112, 56};
-    void LateUpdate() override {
-        std::vector<GameObject*> live;
-        for (auto& child : gameObject()->children())
-            if (!child->IsDestroying()) live.push_back(child.get());
-        if (live.size() == laidOut_ && !live.empty() && live.front() == first_) return;
-        laidOut_ = live.size();
-        first_ = live.empty() ? nullptr : live.front();
-        const int rows = static_cast<int>((live.size() + columns - 1) / columns);
-        for (std::size_t i = 0; i < live.size(); ++i) {
-            auto* rt = live[i]->GetComponent<ui::RectTransform>();
-            if (!rt) continue;
-            const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
-            rt->anchor = {0.5f, 0.5f};
-            rt->anchoredPosition = {(col - (columns - 1) / 2.0f) * cell.x, ((rows - 1) / 2.0f - row) * cell.y};
-        }
-    }
-
-private:
-    std::size_t laidOut_ = 0;
-    GameObject* first_ = nullptr;
-};
+// Pixels of a 1280 x 720 screen, anchored to its edges. A seat's bid label sits above its icon,
+// or beside the top seat's; its round score beside the icon (under the top one).
+const SeatIconLayout kSeats{{{{{0, 0}, {90, 160}}, {{1, 0.5f}, {-70, 180}}, {{0.5f, 1}, {-250, -70}}, {{0, 0.5f}, {70, 180}}}},
+                            {{{0, 66}, {0, 66}, {130, 0}, {0, 66}}},
+                            {{{90, 0}, {-100, 0}, {0, -100}, {90, 0}}}};
 
 }  // namespace
 
-namespace table {
-
-void WireTable(Game* game, CardAnimator* animator, RuleBasedReader* reader, ShelemRuleBasedPlayer* bot) {
-    engine::Ref<Game> g(game);
-    engine::Ref<ShelemRuleBasedPlayer> botRef(bot);
-    animator->OnAllAnimationsFinished.Add([g] {
-        if (g) g->AllAnimationsFinished();
-    });
-    animator->OnCardClicked.Add([g](Card* c) {
-        if (g) g->OnCardSelected(c);
-    });
-    reader->BidCallback.Add([g](int bid) {
-        if (g) g->PlaceBid(bid);
-    });
-    reader->SeatName = [g](int seat) -> std::string {
-        CardPlayer* p = g ? g->SeatOf(seat) : nullptr;
-        return p ? p->PlayerName : "Bot" + std::to_string(seat);
-    };
-    bot->PlayCardCallback.Add([g](std::uint8_t card) {
-        if (g) g->PlayBotCard(card);
-    });
-    game->PostCardEvent.Add([botRef](std::uint8_t card) {
-        if (botRef) botRef->CardHasBeenPlayed(card);
-    });
-    game->ResetEvent.Add([botRef] {
-        if (botRef) botRef->ResetRoundData();
-    });
-}
-
-
-GameObject* Rect(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-    return ui::CreateRect(name, parent, anchor, pos, size);
-}
-
-ui::Text* Label(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
-                const std::string& text, float fontSize, Color color) {
-    auto* t = Rect(name, parent, anchor, pos, size)->AddComponent<ui::Text>();
-    t->SetText(text, true);
-    t->fontSize = fontSize;
-    t->color = color;
-    return t;
-}
-
-GameObject* BidTemplate(GameObject* parent, const std::string& name, bool enabled, Color tint) {
-    GameObject* go = Rect(name, parent, {0.5f, 0.5f}, {0, 0}, {104, 48});
-    go->AddComponent<ui::Image>("Button")->color = tint;
-    go->AddComponent<ui::Button>()->interactable = enabled;
-    Label(go, "Text", {0.5f, 0.5f}, {0, 0}, {100, 44}, "", 20, Color(0.1f, 0.1f, 0.1f, 1));
-    return go;
-}
-
-void AddBidButtonGrid(GameObject* parent) { parent->AddComponent<BidButtonGrid>(); }
-
-TableBase BuildTableBase(GameObject* root) {
-    TableBase t;
-    // ---- camera and table ----
-    GameObject* camGo = GameObject::Create("Main Camera", root);
-    camGo->tag = "MainCamera";
-    camGo->transform().SetPosition({0, -1, -10});
-    auto* cam = camGo->AddComponent<ui::Camera>();
-    cam->orthographicSize = 10;
-    cam->backgroundColor = Color(0.02f, 0.2f, 0.1f, 1);
-
-    GameObject* bgGo = GameObject::Create("Background", root);
-    bgGo->transform().SetPosition({0, -1, 0});
-    auto* background = bgGo->AddComponent<ui::SpriteRenderer>("Background/0");
-    background->size = {40, 22};
-    background->sortingOrder = -100;
-
-    // ---- data and bots ----
-    auto* data = GameObject::Create("DataManager", root)->AddComponent<ShelemDataManager>();
-    GameObject* botGo = GameObject::Create("Bots", root);
-    auto* reader = botGo->AddComponent<RuleBasedReader>();
-    auto* bot = botGo->AddComponent<ShelemRuleBasedPlayer>();
-    reader->DataManager = data;
-    bot->DataManager = data;
-
-    // ---- cards: the template lives outside the animator, whose children are the card objects ----
-    GameObject* templates = GameObject::Create("Templates", root);
-    templates->SetActive(false);
-    GameObject* cardPrefab = GameObject::Create("CardPrefab", templates);
-    auto* cardSprite = cardPrefab->AddComponent<ui::SpriteRenderer>();
-    cardSprite->size = {1, 1.5f};
-    cardSprite->sortingLayerName = "Card";
-    cardPrefab->AddComponent<Card>();
-
-    GameObject* anchors = GameObject::Create("Anchors", root);
-    GameObject* animGo = GameObject::Create("CardAnimator", root);
-    animGo->SetActive(false);
-    auto* animator = animGo->AddComponent<CardAnimator>();
-    animator->CardPrefab = cardPrefab;
-    animator->BackGround = background;
-    animator->StartPosition = Anchor("StartPosition", anchors, {0, -1});
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i);
-        animator->CardCenterPositions[i] = Anchor("CardCenter" + n, anchors, kHandCenters[i]);
-        animator->PlayPositions[i] = Anchor("PlayPosition" + n, anchors, kPlaySpots[i]);
-        animator->WinPositions[i] = Anchor("WinPosition" + n, anchors, kWinSpots[i]);
-        animator->RevealPositions[i] = Anchor("RevealPosition" + n, anchors, kRevealRows[i]);
-    }
-    GameObject* dim = GameObject::Create("DimBackground", root);
-    auto* dimSprite = dim->AddComponent<ui::SpriteRenderer>("Dim");
-    dimSprite->size = {40, 22};
-    dimSprite->color = Color(0, 0, 0, 0.6f);
-    dimSprite->sortingLayerName = "Card";
-    dimSprite->sortingOrder = 1000;
-    dim->transform().SetPosition({0, -1, 0});
-    dim->SetActive(false);
-    animator->DimBackground = dim;
-
-    // ---- seats in the world: anchors for the crown ----
-    GameObject* seats = GameObject::Create("Seats", root);
-    std::array<GameObject*, 4> seatAnchors{}, crownAnchors{};
-    for (int i = 0; i < 4; ++i) {
-        seatAnchors[i] = GameObject::Create("Player" + std::to_string(i), seats);
-        seatAnchors[i]->transform().SetPosition({kSeatSpots[i].x, kSeatSpots[i].y, 0});
-        crownAnchors[i] = GameObject::Create("CrownSpot" + std::to_string(i), seatAnchors[i]);
-        crownAnchors[i]->transform().SetPosition({kCrownSpots[i].x, kCrownSpots[i].y, 0});
-    }
-    GameObject* crown = GameObject::Create("Crown", seats);
-    auto* crownSprite = crown->AddComponent<ui::SpriteRenderer>("Crown");
-    crownSprite->size = {1.2f, 0.8f};
-    crownSprite->color = Color(1, 0.8f, 0.2f, 1);
-    crownSprite->sortingLayerName = "Card";
-    crownSprite->sortingOrder = 500;
-    crown->SetActive(false);
-
-    t.background = background;
-    t.data = data;
-    t.reader = reader;
-    t.bot = bot;
-    t.templates = templates;
-    t.animGo = animGo;
-    t.animator = animator;
-    t.seatAnchors = seatAnchors;
-    t.crownAnchors = crownAnchors;
-    t.crown = crown;
-    return t;
-}
-
-}  // namespace table
-
-using namespace table;
-
-SinglePlayerSceneParts* SinglePlayerSceneParts::Find() {
-    return GameObject::FindObjectOfType<SinglePlayerSceneParts>();
-}
 
 void BuildSinglePlayerScene(engine::App&) {
-    ui::SortingLayers::Set({"Default", "Card", "LastCardTrick"});
-    GameObject* root = GameObject::Create(SinglePlayerSceneName);
-    auto* parts = root->AddComponent<SinglePlayerSceneParts>();
-    auto* screenAnimation = root->AddComponent<ui::Animator>();
-
+    auto* parts = TableScene::CreateSceneRoot<SinglePlayerSceneParts>(SinglePlayerSceneName);
+    GameObject* root = parts->gameObject();
     const TableBase base = BuildTableBase(root);
-    ShelemDataManager* data = base.data;
-    RuleBasedReader* reader = base.reader;
-    ShelemRuleBasedPlayer* bot = base.bot;
-    GameObject* templates = base.templates;
-    GameObject* animGo = base.animGo;
-    CardAnimator* animator = base.animator;
-    const std::array<GameObject*, 4>& seatAnchors = base.seatAnchors;
-    const std::array<GameObject*, 4>& crownAnchors = base.crownAnchors;
-    GameObject* crown = base.crown;
-
-    // ---- the table controller (inactive until its references are set) ----
-    GameObject* tableGo = GameObject::Create("Table", root);
-    tableGo->SetActive(false);
-    auto* game = tableGo->AddComponent<Game>();
-    game->DataManager = data;
-    game->Animator = animator;
-    game->MyRuleBasedPlayer = bot;
-    game->BotReader = reader;
-    game->Crown = crown;
-    game->ScreenAnimation = screenAnimation;
-    game->ProfilePanelOpr = GameObject::Create("ProfilePanel", root)->AddComponent<ProfilePanelOperations>();
-    for (int i = 0; i < 4; ++i) {
-        game->Players[i] = seatAnchors[i];
-        game->Crowns[i] = crownAnchors[i];
-    }
+    auto* game = TableScene::CreateTable<Game>(root);
+    AttachTableBase(game, base, root);
 
     // ---- widgets ----
     GameObject* canvas = GameObject::Create("Canvas", root);
     auto* bidding = GameObject::Create("Bidding", canvas)->AddComponent<Bidding>();
     bidding->game = game;
     game->bidding = bidding;
+    BuildSeatIcons(canvas, game, bidding, base.animator, kSeats);
+    BuildScoreBoard(canvas, game, -190, -72);
+    BuildDiscardButton(canvas, game, true);
+    const ModeButtons modes = BuildModeChooser(canvas, game);
+    const BidButtons bids = BuildBiddingTools(canvas, base.templates, bidding, Color(0.95f, 0.95f, 0.9f, 0.9f));
 
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i);
-        const Place p = kIcons[i];
-        GameObject* team = Rect("TeamColor" + n, canvas, p.anchor, p.pos, {kIconSize + 10, kIconSize + 10});
-        game->TeamColor[i] = team->AddComponent<ui::Image>("Team");
-        GameObject* icon = Rect("PlayerIcon" + n, canvas, p.anchor, p.pos, {kIconSize, kIconSize});
-        game->ProfileImages[i] = icon->AddComponent<ui::Image>("Picture/Bot");
-        bidding->PlayerIcon[i] = icon;
-        animator->PlayerIcons[i] = icon;
-        auto* shade = Rect("ProfileShadow" + n, icon, {0.5f, 0.5f}, {0, 0}, {kIconSize, kIconSize})
-                          ->AddComponent<ui::Image>("Shadow");
-        shade->color = Color(0, 0, 0, 0);
-        animator->ProfileShadow[i] = shade;
-        game->PlayerNames[i] = Label(canvas, "PlayerName" + n, p.anchor, {p.pos.x, p.pos.y - 62}, {160, 30}, "", 20);
-        const Vec2 at{p.pos.x + kBidLabels[i].x, p.pos.y + kBidLabels[i].y};
-        auto* shadowImg = Rect("BidShadow" + n, canvas, p.anchor, at, {120, 36})->AddComponent<ui::Image>("BidShadow");
-        shadowImg->color = Color(0, 0, 0, 0);
-        bidding->BidShadow[i] = shadowImg;
-        bidding->BidText[i] = Label(canvas, "BidText" + n, p.anchor, at, {120, 36}, "", 22);
-        const Vec2 scoreAt{p.pos.x + kScores[i].x, p.pos.y + kScores[i].y};
-        game->PlayerScores[i] = Label(canvas, "PlayerScore" + n, p.anchor, scoreAt, {90, 30}, "", 22);
-        game->ScoreEffectValue[i] =
-            Label(canvas, "ScoreEffectValue" + n, p.anchor, {scoreAt.x, scoreAt.y - 30}, {90, 30}, "", 18);
-    }
-
-    // Totals, captions and the table's description.
-    game->TeamText[0] = Label(canvas, "TeamText0", {0, 1}, {80, -30}, {140, 30}, "", 22);
-    game->TotalScore[0] = Label(canvas, "TotalScore0", {0, 1}, {80, -62}, {140, 30}, "0", 26);
-    game->TeamText[1] = Label(canvas, "TeamText1", {0, 1}, {230, -30}, {140, 30}, "", 22);
-    game->TotalScore[1] = Label(canvas, "TotalScore1", {0, 1}, {230, -62}, {140, 30}, "0", 26);
-    game->HighestBid = Label(canvas, "HighestBid", {1, 1}, {-190, -30}, {220, 30}, "", 24, Color(1, 0.85f, 0.3f, 1));
-    game->ConfigText = Label(canvas, "ConfigText", {1, 0}, {-200, 20}, {380, 26}, "", 16);
-    const std::array<const char*, 7> signs{"\u2660", "\u2666", "\u2663", "\u2665", "Naras", "Ace Naras", "Saras"};
-    for (std::size_t i = 0; i < signs.size(); ++i) {
-        ui::Text* sign = Label(canvas, "TrumpSign" + std::to_string(i), {1, 1}, {-190, -72}, {180, 40}, signs[i], 34,
-                               i == 1 || i == 3 ? Color(0.9f, 0.2f, 0.2f, 1) : Color::white());
-        sign->gameObject()->SetActive(false);
-        game->TrumpSigns[i] = sign->gameObject();
-    }
-    ui::Text* waiting = Label(canvas, "WaitingForTheLeader", {0.5f, 0.5f}, {0, 120}, {500, 36}, "...", 24);
-    waiting->gameObject()->SetActive(false);
-    game->WaitingForTheLeader = waiting->gameObject();
-
-    // Discards: the instruction goes with the button.
-    ui::Button* discard = Button(canvas, "DiscardButton", {0.5f, 0}, {0, 205}, {200, 52}, "OK",
-                                 [g = engine::Ref<Game>(game)] {
-                                     if (g) g->OnDiscardClicked();
-                                 });
-    game->DiscardInfo = Label(discard->gameObject(), "DiscardInfo", {0.5f, 1}, {0, 24}, {600, 32}, "", 22);
-    discard->label = Label(discard->gameObject(), "Label", {0.5f, 0.5f}, {0, 0}, {190, 48}, "OK", 22,
-                           Color(0.1f, 0.1f, 0.1f, 1));
-    discard->gameObject()->SetActive(false);
-    game->DiscardButton = discard->gameObject();
-    parts->discardButton = discard;
-
-    // The mode and trump chooser.
-    GameObject* modes = Rect("GameModes", canvas, {0.5f, 0.5f}, {0, 60}, {560, 200});
-    modes->AddComponent<ui::Image>("Panel")->color = Color(0.95f, 0.95f, 0.9f, 0.95f);
-    engine::Ref<Game> g(game);
-    for (int s = 0; s < 4; ++s)
-        parts->suitButtons[s] = Button(modes, "Suit" + std::to_string(s), {0.5f, 0.5f}, {(s - 1.5f) * 120, 45},
-                                       {110, 60}, signs[s], [g, s] {
-                                           if (g) g->OnNormalModeSelected(s);
-                                       });
-    parts->sarasButton = Button(modes, "Saras", {0.5f, 0.5f}, {0, -45}, {150, 56}, "Saras", [g] {
-        if (g) g->OnSarasModeSelected();
-    });
-    parts->narasButton = Button(modes, "Naras", {0.5f, 0.5f}, {-170, -45}, {150, 56}, "Naras", [g] {
-        if (g) g->OnNaresModeSelected();
-    });
-    parts->aceNarasButton = Button(modes, "AceNaras", {0.5f, 0.5f}, {170, -45}, {150, 56}, "Ace Naras", [g] {
-        if (g) g->OnAceNaresModeSelected();
-    });
-    parts->narasButton->gameObject()->SetActive(false);
-    parts->aceNarasButton->gameObject()->SetActive(false);
-    game->NaresButtons = {parts->narasButton->gameObject(), parts->aceNarasButton->gameObject()};
-    modes->SetActive(false);
-    game->GameModes = modes;
-
-    // The bidding controls.
-    GameObject* tools = Rect("MyBidTools", canvas, {0.5f, 0.5f}, {0, 20}, {720, 260});
-    tools->AddComponent<ui::Image>("Panel")->color = Color(0.95f, 0.95f, 0.9f, 0.9f);
-    GameObject* buttons = Rect("ButtonParent", tools, {0.5f, 0.5f}, {0, 30}, {700, 180});
-    AddBidButtonGrid(buttons);
-    engine::Ref<Bidding> b(bidding);
-    parts->lowerButton = Button(tools, "Lower", {0.5f, 0}, {-240, 30}, {90, 44}, "-", [b] {
-        if (b) b->Lower();
-    });
-    parts->higherButton = Button(tools, "Higher", {0.5f, 0}, {-140, 30}, {90, 44}, "+", [b] {
-        if (b) b->Higher();
-    });
-    parts->confirmBidButton = Button(tools, "Confirm", {0.5f, 0}, {140, 30}, {120, 44}, "OK", [b] {
-        if (b) b->OnBidSelected();
-    });
-    parts->passBidButton = Button(tools, "PassStepper", {0.5f, 0}, {260, 30}, {100, 44}, "Pass", [b] {
-        if (b) b->OnPassSelected();
-    });
-    tools->SetActive(false);
-    bidding->MyBidTools = tools;
-    bidding->ButtonParent = buttons;
-    bidding->ButtonActive = BidTemplate(templates, "ButtonActive", true, Color(1, 1, 1, 1));
-    bidding->ButtonDisable = BidTemplate(templates, "ButtonDisable", false, Color(0.6f, 0.6f, 0.6f, 1));
-    bidding->ButtonPass = BidTemplate(templates, "ButtonPass", true, Color(1, 0.85f, 0.5f, 1));
-
-    // Table buttons and panels.
-    GameObject* settings = Rect("SettingCanvas", canvas, {0.5f, 0.5f}, {0, 0}, {420, 240});
-    settings->AddComponent<ui::Image>("Panel")->color = Color(0.95f, 0.95f, 0.9f, 0.95f);
+    // Settings: leave or go on.
+    GameObject* settings = TableScene::Panel(canvas, "SettingCanvas", {0.5f, 0.5f}, {0, 0}, {420, 240}, kStyle);
     engine::Ref<GameObject> settingsRef(settings);
-    game->ExitMessage = Label(settings, "ExitMessage", {0.5f, 1}, {0, -50}, {380, 60}, "", 22, Color(0.1f, 0.1f, 0.1f, 1));
+    engine::Ref<Game> g(game);
+    game->ExitMessage = Label(settings, "ExitMessage", {0.5f, 1}, {0, -50}, {380, 60}, "", 22, kStyle.ink);
     Button(settings, "Exit", {0.5f, 0}, {-90, 50}, {150, 52}, "Exit", [g] {
         if (g) g->OnQuit();
     });
@@ -392,101 +64,22 @@ void BuildSinglePlayerScene(engine::App&) {
     game->SettingButton = Button(canvas, "SettingButton", {1, 1}, {-40, -30}, {60, 44}, "\u2630", [settingsRef] {
                               if (settingsRef) settingsRef->SetActive(true);
                           })->gameObject();
-    parts->lastTrickButton = Button(canvas, "LastTrickButton", {1, 0}, {-90, 70}, {150, 48}, "Last trick", [g] {
-        if (g) g->ShowLastTrick();
-    });
-    parts->lastTrickButton->gameObject()->SetActive(false);
-    game->LastTrickButton = parts->lastTrickButton->gameObject();
+    parts->lastTrickButton = BuildLastTrickButton(canvas, game);
 
-    // Dialogs.
-    parts->messageDialog = game->MessageDialog = MakeDialog<ui::NotificationDialog>(canvas, "MessageDialog", {520, 180});
-    parts->errorDialog = game->ErrorDialog = MakeDialog<ui::NotificationDialog>(canvas, "ErrorDialog", {520, 180});
-    game->MessageDialog->timer = 2.5f;
-    game->ErrorDialog->timer = 2.5f;
-    game->MessageDialog->gameObject()->SetActive(false);
-    game->ErrorDialog->gameObject()->SetActive(false);
-    bidding->ErrorDialog = game->ErrorDialog;
-
-    // The score window and the summary.
-    GameObject* scoreGo = Rect("ScoreWindow", canvas, {0.5f, 0.5f}, {0, 30}, {620, 360});
-    auto* score = scoreGo->AddComponent<ui::ModalWindow>();
-    score->descriptionObject = Label(scoreGo, "Description", {0.5f, 1}, {0, -60}, {560, 40}, "", 24,
-                                     Color(0.1f, 0.1f, 0.1f, 1));
-    game->ScoreDescription = score->descriptionObject;
-    game->ScoreLeaderName = Label(scoreGo, "LeaderName", {0.5f, 1}, {0, -110}, {560, 36}, "", 22,
-                                  Color(0.1f, 0.1f, 0.1f, 1));
-    parts->okButton = Button(scoreGo, "Ok", {0.5f, 0}, {0, 50}, {160, 52}, "OK", [] {});
-    score->confirmButton = parts->okButton;
-    score->onConfirm.Add([g] {
-        if (g) g->OnOkClicked();
-    });
-    game->PlayerScoresObject = scoreGo;
-    scoreGo->SetActive(false);
-    game->ScoreWindow = score;
-    parts->scoreWindow = score;
-
-    GameObject* effectGo = GameObject::Create("ScoreEffect", canvas);
-    auto* effect = effectGo->AddComponent<ScoreEffect>();
-    for (int t = 0; t < 2; ++t) {
-        effect->ScoreBox[t] = game->TotalScore[t]->gameObject();
-        effect->ScoreText[t] = game->TotalScore[t];
-    }
-    game->ScoreEffectManager = effect;
-
-    GameObject* summaryPanel = Rect("Summary", canvas, {0.5f, 0.5f}, {0, 0}, {700, 420});
-    summaryPanel->AddComponent<ui::Image>("Panel")->color = Color(0.95f, 0.95f, 0.9f, 0.95f);
-    GameObject* rows = Rect("SummeryEntryContent", summaryPanel, {0.5f, 0.5f}, {0, -20}, {680, 340});
-    auto* list = rows->AddComponent<ui::ScrollList>();
-    list->rowHeight = 34;
-    list->viewportHeight = 340;
-    engine::Ref<GameObject> summaryRef(summaryPanel);
-    Button(summaryPanel, "Close", {0.5f, 0}, {0, 24}, {120, 40}, "OK", [summaryRef] {
-        if (summaryRef) summaryRef->SetActive(false);
-    });
-    summaryPanel->SetActive(false);
-    game->SummeryEntryContent = rows;
-    game->originalPosition = rows;
-    GameObject* rowTemplate = Rect("SummeryEntry", templates, {0.5f, 1}, {0, 0}, {680, 34});
-    auto* entry = rowTemplate->AddComponent<SummeryEntry>();
-    const std::array<const char*, 7> columns{"Icon", "Leader", "Bid", "Earned", "Lost", "TotalUs", "TotalThem"};
-    std::array<ui::Text*, 7> cells{};
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        cells[c] = Label(rowTemplate, columns[c], {0, 0.5f}, {50 + 95.0f * c, 0}, {90, 30}, "", 18,
-                         Color(0.1f, 0.1f, 0.1f, 1));
-    entry->Icon = cells[0];
-    entry->Leader = cells[1];
-    entry->Bid = cells[2];
-    entry->Earned = cells[3];
-    entry->Lost = cells[4];
-    entry->TotalUs = cells[5];
-    entry->TotalThem = cells[6];
-    game->SummeryEntryPrefab = rowTemplate;
-    ui::Button* summaryButton = Button(canvas, "SummeryButton", {1, 0}, {-90, 125}, {150, 48}, "Summary",
-                                       [summaryRef] {
-                                           if (summaryRef) summaryRef->SetActive(true);
-                                       });
-    summaryButton->gameObject()->SetActive(false);
-    game->SummeryButton = summaryButton->gameObject();
-
-    GameObject* celebration = Label(canvas, "Celebration", {0.5f, 1}, {0, -140}, {600, 60}, "\u2605 \u2605 \u2605", 48,
-                                    Color(1, 0.85f, 0.3f, 1))
-                                  ->gameObject();
-    celebration->SetActive(false);
-    game->Celebration = celebration;
+    BuildDialogs(canvas, game);
+    parts->okButton = BuildScoreWindow(canvas, game, false);
+    BuildSummaryAndCelebration(canvas, base.templates, game);
 
     // ---- scene wiring ----
-    table::WireTable(game, animator, reader, bot);
+    WireTable(game, base.animator, base.reader, base.bot);
 
     parts->game = game;
     parts->bidding = bidding;
-    parts->animator = animator;
-    parts->data = data;
-    parts->reader = reader;
-    parts->bot = bot;
+    parts->KeepTable(base, *game, modes, bids);
+    parts->lowerButton = bids.lower;
+    parts->higherButton = bids.higher;
 
-    // The animator comes to life first: the table's creation step seats its cards on it.
-    animGo->SetActive(true);
-    tableGo->SetActive(true);
+    TableScene::StartTable(base.animGo, game);
 }
 
 void RegisterSinglePlayerScene(engine::App& app) {

@@ -12,7 +12,7 @@
 #include "core/seats/CardPlayer.h"
 #include "core/services/SinglePlayerOptions.h"
 #include "modes/hokm/HokmGame.h"
-#include "modes/hokm/SinglePlayerHokmScene.h"
+#include "modes/hokm/scenes/SinglePlayerHokmScene.h"
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"

@@ -17,7 +17,7 @@
 #include "core/util/Utils.h"
 #include "modes/hokm/HokmData.h"
 #include "modes/hokm/HokmDataManager.h"
-#include "modes/hokm/MultiPlayerHokmScene.h"
+#include "modes/hokm/scenes/MultiPlayerHokmScene.h"
 #include "modes/hokm/MultiplayerGame.h"
 #include "modes/shelem/MultiplayerGame.h"
 #include "modes/shelem/ShelemDataManager.h"
