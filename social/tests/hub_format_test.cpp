@@ -94,6 +94,28 @@ TEST_F(HubFormatTest, LinesOfANewClanOlderThanTheOldClansNewestAreStillTaken) {
     EXPECT_EQ(shown, std::vector<std::string>{"new"}) << "old-clan lines are not shown";
 }
 
+TEST_F(HubFormatTest, APrivateMessageIsNotLostToAnotherConversationsNewerTime) {
+    auto own = [&](std::string id, std::string partner, std::int64_t at, bool isNew) {
+        chat::Whisper w = W(std::move(id), ids[me], "hello", {{"sender", std::move(partner)}}, isNew, at);
+        w.Recipient = ids[me];
+        return w;
+    };
+    Do(me, [&] {
+        // Sent from another device while this one was away: it comes only with the history, older
+        // than a live own copy to someone else and a live message of the same partner.
+        Hub(me).OnWhisper(own("o2", "Y000000000000001", 10, true));
+        Hub(me).OnWhisper(W("p2", "F000000000000001", "newer", {}, true, 12));
+        Hub(me).OnWhisper(own("o1", "X000000000000001", 5, false));
+        Hub(me).OnWhisper(W("p1", "F000000000000001", "older", {}, false, 6));
+        Hub(me).OnWhisper(own("o2", "Y000000000000001", 10, false));  // the history brings it again
+    });
+    EXPECT_EQ(Hub(me).DirectMessagesHistory["X000000000000001"].size(), 1u);
+    EXPECT_EQ(Hub(me).DirectMessagesHistory["Y000000000000001"].size(), 1u);
+    EXPECT_EQ(Hub(me).DirectMessagesHistory["F000000000000001"].size(), 2u);
+    EXPECT_EQ(Hub(me).GetPrivateUnreadCount("F000000000000001"), 2);
+    EXPECT_EQ(Hub(me).GetPrivateUnreadCount(ids[me]), 0) << "own copies are never unread";
+}
+
 TEST_F(HubFormatTest, AConversationReplaysNewestFirstAndSlowsDown) {
     Do(me, [&] {
         for (int k = 0; k < 60; ++k)
