@@ -4,15 +4,15 @@
 
 #include "platform/backend/Client.h"
 #include "platform/backend/ServiceCore.h"
-#include "platform/backend/SqliteStore.h"
+#include "platform/backend/OpenStore.h"
 #include "platform/engine/App.h"
 
 namespace backend {
 
 struct Service::Impl {
-    explicit Impl(ServiceOptions options) : store(options.path), core(store, options) {}
+    explicit Impl(ServiceOptions options) : store(OpenStore(options.path)), core(*store, options) {}
     std::mutex mutex;
-    SqliteStore store;
+    std::unique_ptr<Store> store;
     ServiceCore core;
 };
 
@@ -95,6 +95,6 @@ double Service::Now() {
     return impl_->core.clock().Now();
 }
 
-Store& Service::store() { return impl_->store; }
+Store& Service::store() { return *impl_->store; }
 
 }  // namespace backend

@@ -20,6 +20,8 @@
 namespace backend {
 
 namespace {
+constexpr int kConflictAttempts = 20;
+
 struct SodiumInit {
     SodiumInit() {
         if (sodium_init() < 0) throw StoreError("libsodium cannot start");
@@ -64,20 +66,24 @@ int ServiceCore::SchemaVersion() {
 }
 
 void ServiceCore::Migrate() {
-    store_.Execute(sql::CreateSchemaVersion);
-    Transaction tx(store_);
-    auto current = store_.QueryInt(sql::GetSchemaVersion);
-    if (!current) store_.Execute(sql::InsertSchemaVersion, {std::int64_t(0)});
-    int version = static_cast<int>(current.value_or(0));
-    if (version > kSchemaVersion)
-        throw StoreError("the backend database is of a newer schema (" + std::to_string(version) + ") than this build knows");
-    for (const auto& m : sql::Migrations()) {
-        if (m.version <= version) continue;
-        for (const char* statement : m.statements) store_.Execute(statement);
-        store_.Execute(sql::SetSchemaVersion, {std::int64_t(m.version)});
-        version = m.version;
-    }
-    tx.Commit();
+    // Server processes starting together on one shared database migrate one at a time.
+    store_.Exclusive([&] {
+        store_.Execute(sql::CreateSchemaVersion);
+        Transaction tx(store_);
+        auto current = store_.QueryInt(sql::GetSchemaVersion);
+        if (!current) store_.Execute(sql::InsertSchemaVersion, {std::int64_t(0)});
+        int version = static_cast<int>(current.value_or(0));
+        if (version > kSchemaVersion)
+            throw StoreError("the backend database is of a newer schema (" + std::to_string(version) +
+                             ") than this build knows");
+        for (const auto& m : sql::Migrations()) {
+            if (m.version <= version) continue;
+            for (const char* statement : m.statements) store_.Execute(statement);
+            store_.Execute(sql::SetSchemaVersion, {std::int64_t(m.version)});
+            version = m.version;
+        }
+        tx.Commit();
+    });
 }
 
 void ServiceCore::RunSeasonJob(bool force) {
@@ -119,13 +125,22 @@ Json ServiceCore::Handle(const Json& request, const Peer& peer) {
     auto bodyIt = request.find("Body");
     const Json& body = bodyIt == request.end() || bodyIt->is_null() ? emptyBody : *bodyIt;
     try {
-        if (!seasonEnd_ || clock_.Now() >= *seasonEnd_) RunSeasonJob();
-        Transaction tx(store_);
-        Call call{body, {}, peer};
-        if (entry->needsSession) call.player = accounts_->PlayerOfToken(request.value("Token", std::string()));
-        Json result = entry->handler(call);
-        tx.Commit();
-        reply["Result"] = std::move(result);
+        // On a shared database a request that collided with one of another process stored
+        // nothing and runs again from the start.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                if (!seasonEnd_ || clock_.Now() >= *seasonEnd_) RunSeasonJob();
+                Transaction tx(store_);
+                Call call{body, {}, peer};
+                if (entry->needsSession) call.player = accounts_->PlayerOfToken(request.value("Token", std::string()));
+                Json result = entry->handler(call);
+                tx.Commit();
+                reply["Result"] = std::move(result);
+                break;
+            } catch (const StoreConflict&) {
+                if (attempt == kConflictAttempts) throw;
+            }
+        }
     } catch (const ServiceError& e) {
         return fail(e.error());
     } catch (const Json::exception& e) {

@@ -6,7 +6,8 @@
 namespace backend {
 
 struct ServiceOptions {
-    // The database: a file path, or ":memory:" (tests).
+    // The database: a SQLite file path, ":memory:" (tests), or a PostgreSQL connection URI
+    // ("postgresql://...") for a database shared by several server processes.
     std::string path = ":memory:";
     // A clock that stands still until moved, starting at this time (seconds since 1970, UTC);
     // none: the system clock plus the stored offset.

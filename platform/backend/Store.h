@@ -3,6 +3,7 @@
 // service's SQL lives in Sql.cpp and is written to run unchanged on every engine behind this
 // interface ('?' placeholders, standard upserts).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The transaction collided with one of another process sharing the database and was undone;
+// running it again from the start is expected to succeed.
+class StoreConflict : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -34,6 +42,8 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
+    // Runs fn while no other process sharing the database runs its own (the schema migration).
+    virtual void Exclusive(const std::function<void()>& fn) { fn(); }
 
     // ---- helpers over Query ----
     std::optional<StoreRow> QueryOne(const char* sql, const std::vector<StoreValue>& params = {});

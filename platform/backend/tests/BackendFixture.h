@@ -11,6 +11,7 @@
 #include "platform/backend/Admin.h"
 #include "platform/backend/Backend.h"
 #include "platform/backend/ServiceCore.h"
+#include "platform/backend/tests/TestDatabase.h"
 #include "platform/engine/Engine.h"
 
 namespace backendtest {
@@ -22,7 +23,7 @@ namespace Code = backend::ErrorCode;
 // 2027-01-15T00:00:00Z
 inline constexpr double kStart = 1799971200.0;
 
-inline backend::ServiceOptions TestOptions(std::string path = ":memory:") {
+inline backend::ServiceOptions TestOptions(std::string path = TestDatabase()) {
     backend::ServiceOptions o;
     o.path = std::move(path);
     o.manualClockStart = kStart;

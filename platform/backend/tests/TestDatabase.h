@@ -1,0 +1,24 @@
+#pragma once
+// The database a test's service runs on. ":memory:" (the embedded store) unless the test process
+// runs with CARDTABLE_TEST_STORE=postgresql: then a new empty database on the process's throwaway
+// PostgreSQL cluster, so every service of a test starts from nothing on either store.
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/pgsql/TestCluster.h"
+
+namespace backendtest {
+
+inline bool OnPostgres() {
+    const char* store = std::getenv("CARDTABLE_TEST_STORE");
+    return store && std::string_view(store) == "postgresql";
+}
+
+inline std::string TestDatabase() {
+    if (!OnPostgres()) return ":memory:";
+    static int made = 0;
+    return pgsql::TestCluster::Shared().CreateDatabase("backend_" + std::to_string(++made));
+}
+
+}  // namespace backendtest

@@ -1,0 +1,193 @@
+// The store choice, requests that collide on a shared database, and several service processes
+// (here: several cores, each with its own session) on one PostgreSQL database.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/backend/Admin.h"
+#include "platform/backend/OpenStore.h"
+#include "platform/backend/PostgresStore.h"
+#include "platform/backend/ServiceCore.h"
+#include "platform/backend/SqliteStore.h"
+#include "platform/backend/tests/BackendFixture.h"
+#include "platform/backend/tests/TestDatabase.h"
+
+namespace backendtest {
+namespace {
+
+using backend::ServiceCore;
+using backend::Store;
+using backend::StoreError;
+
+TEST(OpenStoreTest, TheSettingChoosesTheStore) {
+    EXPECT_NE(dynamic_cast<backend::SqliteStore*>(backend::OpenStore(":memory:").get()), nullptr);
+    for (const char* setting : {"backend.db", "/tmp/x/postgresql.db", "postgresql.db"})
+        EXPECT_FALSE(backend::IsPostgresSetting(setting)) << setting;
+    for (const char* setting : {"postgresql://host/db", "postgres:///db?host=/run/x"})
+        EXPECT_TRUE(backend::IsPostgresSetting(setting)) << setting;
+    // A database that cannot be reached is a clear error, not a SQLite file named like a URI.
+    EXPECT_THROW(backend::OpenStore("postgresql:///nodb?host=/nonexistent/folder"), StoreError);
+    EXPECT_FALSE(std::filesystem::exists("postgresql:"));
+}
+
+TEST(OpenStoreTest, TheContractTestsRunOnTheStoreTheirRunChose) {
+    auto service = std::make_unique<backend::Service>(TestOptions());
+    const bool onPostgres = dynamic_cast<backend::PostgresStore*>(&service->store()) != nullptr;
+    EXPECT_EQ(onPostgres, OnPostgres());
+}
+
+// Gives every Commit a conflict until `conflicts` ran out, as a shared database does to the
+// later of two colliding transactions (after undoing its work).
+class CollidingStore final : public Store {
+public:
+    CollidingStore(std::unique_ptr<Store> inner, int conflicts) : inner_(std::move(inner)), conflicts_(conflicts) {}
+    std::vector<backend::StoreRow> Query(const char* sql, const std::vector<backend::StoreValue>& p) override {
+        return inner_->Query(sql, p);
+    }
+    std::int64_t Execute(const char* sql, const std::vector<backend::StoreValue>& p) override {
+        return inner_->Execute(sql, p);
+    }
+    void Begin() override { inner_->Begin(); }
+    void Commit() override {
+        if (armed && conflicts_ > 0) {
+            --conflicts_;
+            ++collided;
+            inner_->Rollback();
+            throw backend::StoreConflict("could not serialize access (forced)");
+        }
+        inner_->Commit();
+    }
+    void Rollback() override { inner_->Rollback(); }
+    bool InTransaction() const override { return inner_->InTransaction(); }
+    bool armed = false;
+    int collided = 0;
+
+private:
+    std::unique_ptr<Store> inner_;
+    int conflicts_;
+};
+
+Json Request(ServiceCore& core, const std::string& op, Json body, const std::string& token = {}) {
+    return core.Handle({{"Id", 1}, {"Op", op}, {"Token", token}, {"Body", std::move(body)}});
+}
+
+TEST(ConflictTest, ARequestThatCollidedRunsAgainAndIsStoredOnce) {
+    for (int conflicts : {1, 5}) {
+        SCOPED_TRACE(conflicts);
+        CollidingStore store(backend::OpenStore(TestDatabase()), conflicts);
+        ServiceCore core(store, TestOptions());
+        store.armed = true;
+        Json reply = Request(core, "LoginWithCustomId", {{"CustomId", "dev"}, {"CreateAccount", true}});
+        ASSERT_TRUE(reply.contains("Result")) << reply.dump();
+        EXPECT_TRUE(reply["Result"]["NewlyCreated"].get<bool>());
+        EXPECT_EQ(store.collided, conflicts);
+        EXPECT_EQ(store.QueryInt("SELECT COUNT(*) FROM accounts"), 1);
+    }
+}
+
+TEST(ConflictTest, ARequestThatKeepsCollidingFailsAndStoresNothing) {
+    CollidingStore store(backend::OpenStore(TestDatabase()), 1000);
+    ServiceCore core(store, TestOptions());
+    store.armed = true;
+    Json reply = Request(core, "LoginWithCustomId", {{"CustomId", "dev"}, {"CreateAccount", true}});
+    ASSERT_TRUE(reply.contains("Error")) << reply.dump();
+    EXPECT_EQ(reply["Error"]["Code"], Code::InternalError);
+    EXPECT_LT(store.collided, 1000) << "gives up after a bounded number of runs";
+    EXPECT_EQ(store.QueryInt("SELECT COUNT(*) FROM accounts"), 0);
+}
+
+// Each "process" is a core on its own store session, all on one database.
+class SharedDatabaseTest : public ::testing::Test {
+protected:
+    struct Process {
+        std::unique_ptr<Store> store;
+        std::unique_ptr<ServiceCore> core;
+    };
+    void SetUp() override {
+        if (!OnPostgres()) GTEST_SKIP() << "several processes share a database on PostgreSQL only";
+        database = TestDatabase();
+    }
+    Process Start() {
+        Process p;
+        p.store = backend::OpenStore(database);
+        p.core = std::make_unique<ServiceCore>(*p.store, TestOptions(database));
+        return p;
+    }
+    static std::string SignIn(ServiceCore& core, const std::string& customId) {
+        Json r = Request(core, "LoginWithCustomId", {{"CustomId", customId}, {"CreateAccount", true}});
+        return r["Result"].value("SessionTicket", std::string());
+    }
+    std::string database;
+};
+
+TEST_F(SharedDatabaseTest, ProcessesStartingTogetherMigrateOnce) {
+    constexpr int kProcesses = 4;
+    std::vector<Process> processes(kProcesses);
+    std::vector<std::string> errors(kProcesses);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kProcesses; ++i)
+        threads.emplace_back([&, i] {
+            try {
+                processes[i] = Start();
+            } catch (const std::exception& e) {
+                errors[i] = e.what();
+            }
+        });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < kProcesses; ++i) {
+        EXPECT_EQ(errors[i], "") << i;
+        if (processes[i].core) {
+            EXPECT_EQ(processes[i].core->SchemaVersion(), ServiceCore::kSchemaVersion);
+        }
+    }
+    EXPECT_EQ(processes[0].store->QueryInt("SELECT COUNT(*) FROM schema_version"), 1);
+}
+
+TEST_F(SharedDatabaseTest, WhatOneProcessStoresTheOtherReads) {
+    Process a = Start(), b = Start();
+    const std::string onA = SignIn(*a.core, "dev-1");
+    const std::string onB = SignIn(*b.core, "dev-1");
+    ASSERT_FALSE(onA.empty());
+    ASSERT_FALSE(onB.empty());
+    const std::string id = a.core->admin().FindPlayer("dev-1");
+    a.core->admin().AddCoins(id, 250);
+    Json info = Request(*b.core, "GetPlayerInfo", {{"InfoRequest", {{"Currency", true}}}}, onB);
+    EXPECT_EQ(info["Result"]["InfoResultPayload"]["UserVirtualCurrency"]["CN"], 250) << info.dump();
+
+    Request(*b.core, "UpdateUserData", {{"Data", {{"Shelem_XP", "40"}}}}, onB);
+    Json data = Request(*a.core, "GetUserData", Json::object(), onA);
+    EXPECT_EQ(data["Result"]["Data"]["Shelem_XP"]["Value"], "40") << data.dump();
+    // A session made by one process is honoured by the other.
+    EXPECT_TRUE(Request(*a.core, "GetUserData", Json::object(), onB).contains("Result"));
+}
+
+// Both processes check that the name is free and take it at the same moment: exactly one may.
+TEST_F(SharedDatabaseTest, TwoProcessesTakingOneNameLeaveOneWinner) {
+    Process a = Start(), b = Start();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::string tokenA = SignIn(*a.core, "a" + std::to_string(round));
+        const std::string tokenB = SignIn(*b.core, "b" + std::to_string(round));
+        const std::string name = "Same" + std::to_string(round);
+        Json ra, rb;
+        std::atomic<int> ready = 0;
+        auto rename = [&](ServiceCore& core, const std::string& token, Json& out) {
+            ++ready;
+            while (ready < 2) std::this_thread::yield();
+            out = Request(core, "UpdateDisplayName", {{"DisplayName", name}}, token);
+        };
+        std::thread ta(rename, std::ref(*a.core), std::cref(tokenA), std::ref(ra));
+        std::thread tb(rename, std::ref(*b.core), std::cref(tokenB), std::ref(rb));
+        ta.join();
+        tb.join();
+        const int won = int(ra.contains("Result")) + int(rb.contains("Result"));
+        EXPECT_EQ(won, 1) << ra.dump() << "\n" << rb.dump();
+        const Json& lost = ra.contains("Result") ? rb : ra;
+        EXPECT_EQ(lost["Error"].value("Code", 0), Code::NameNotAvailable) << lost.dump();
+        EXPECT_EQ(a.store->QueryInt("SELECT COUNT(*) FROM accounts WHERE display_name = ?", {name}), 1);
+    }
+}
+
+}  // namespace
+}  // namespace backendtest
