@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend/PostgresStore.h"
+#include "platform/backend/SqliteStore.h"
 #include "platform/pgsql/TestCluster.h"
 
 namespace backendtest {
@@ -19,6 +21,12 @@ inline std::string TestDatabase() {
     if (!OnPostgres()) return ":memory:";
     static int made = 0;
     return pgsql::TestCluster::Shared().CreateDatabase("backend_" + std::to_string(++made));
+}
+
+// The next statement whose SQL holds `text` fails as a broken disk or database server would.
+inline void FailNextStatementContaining(backend::Store& store, std::string text) {
+    if (auto* sqlite = dynamic_cast<backend::SqliteStore*>(&store)) sqlite->FailNextStatementContaining(std::move(text));
+    else dynamic_cast<backend::PostgresStore&>(store).FailNextStatementContaining(std::move(text));
 }
 
 }  // namespace backendtest

@@ -66,8 +66,7 @@ TEST_F(EconomyTest, PurchasesAreAtTheCataloguePriceOnly) {
 }
 
 TEST_F(EconomyTest, AFailureBetweenChargeAndGrantLeavesNeither) {
-    auto& store = dynamic_cast<backend::SqliteStore&>(service->store());
-    store.FailNextStatementContaining("INSERT INTO inventory");
+    FailNextStatementContaining(service->store(), "INSERT INTO inventory");
     Fail(0, "PurchaseItem", Buy("Sale1", 3000), Code::InternalError);
     EXPECT_EQ(Coins(0), 5000);
     EXPECT_TRUE(Inventory(0).empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "platform/backend/Admin.h"
@@ -162,6 +163,42 @@ TEST_F(SharedDatabaseTest, WhatOneProcessStoresTheOtherReads) {
     EXPECT_TRUE(Request(*a.core, "GetUserData", Json::object(), onB).contains("Result"));
 }
 
+// Runs both requests at the same moment, one on each process.
+std::pair<Json, Json> Together(const std::function<Json()>& a, const std::function<Json()>& b) {
+    Json ra, rb;
+    std::atomic<int> ready = 0;
+    auto run = [&](const std::function<Json()>& f, Json& out) {
+        ++ready;
+        while (ready < 2) std::this_thread::yield();
+        out = f();
+    };
+    std::thread ta(run, std::cref(a), std::ref(ra));
+    std::thread tb(run, std::cref(b), std::ref(rb));
+    ta.join();
+    tb.join();
+    return {ra, rb};
+}
+
+TEST_F(SharedDatabaseTest, TwoPurchasesRacingOnTwoProcessesNeverOverdraw) {
+    Process a = Start(), b = Start();
+    a.core->admin().PutCatalogItem({.itemId = "CardBack3", .itemClass = "CardBack", .displayName = "Back 3", .price = 2000});
+    const std::string onA = SignIn(*a.core, "buyer"), onB = SignIn(*b.core, "buyer");
+    const std::string id = a.core->admin().FindPlayer("buyer");
+    const Json buy = {{"ItemId", "CardBack3"}, {"Price", 2000}, {"VirtualCurrency", "CN"}, {"CatalogVersion", "ShopItems"}};
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        a.core->admin().AddCoins(id, 3000 - a.core->admin().Balance(id));
+        auto [ra, rb] = Together([&] { return Request(*a.core, "PurchaseItem", buy, onA); },
+                                 [&] { return Request(*b.core, "PurchaseItem", buy, onB); });
+        EXPECT_EQ(int(ra.contains("Result")) + int(rb.contains("Result")), 1) << ra.dump() << "\n" << rb.dump();
+        const Json& refused = ra.contains("Result") ? rb : ra;
+        EXPECT_EQ(refused["Error"].value("Code", 0), Code::InsufficientFunds) << refused.dump();
+        EXPECT_EQ(b.core->admin().Balance(id), 1000);
+    }
+    Json inventory = Request(*b.core, "GetUserInventory", Json::object(), onB);
+    EXPECT_EQ(inventory["Result"]["Inventory"].size(), 5u);
+}
+
 // Both processes check that the name is free and take it at the same moment: exactly one may.
 TEST_F(SharedDatabaseTest, TwoProcessesTakingOneNameLeaveOneWinner) {
     Process a = Start(), b = Start();
@@ -170,17 +207,8 @@ TEST_F(SharedDatabaseTest, TwoProcessesTakingOneNameLeaveOneWinner) {
         const std::string tokenA = SignIn(*a.core, "a" + std::to_string(round));
         const std::string tokenB = SignIn(*b.core, "b" + std::to_string(round));
         const std::string name = "Same" + std::to_string(round);
-        Json ra, rb;
-        std::atomic<int> ready = 0;
-        auto rename = [&](ServiceCore& core, const std::string& token, Json& out) {
-            ++ready;
-            while (ready < 2) std::this_thread::yield();
-            out = Request(core, "UpdateDisplayName", {{"DisplayName", name}}, token);
-        };
-        std::thread ta(rename, std::ref(*a.core), std::cref(tokenA), std::ref(ra));
-        std::thread tb(rename, std::ref(*b.core), std::cref(tokenB), std::ref(rb));
-        ta.join();
-        tb.join();
+        auto [ra, rb] = Together([&] { return Request(*a.core, "UpdateDisplayName", {{"DisplayName", name}}, tokenA); },
+                                 [&] { return Request(*b.core, "UpdateDisplayName", {{"DisplayName", name}}, tokenB); });
         const int won = int(ra.contains("Result")) + int(rb.contains("Result"));
         EXPECT_EQ(won, 1) << ra.dump() << "\n" << rb.dump();
         const Json& lost = ra.contains("Result") ? rb : ra;
