@@ -9,6 +9,10 @@
 namespace backend {
 
 bool IsPostgresSetting(const std::string& database);
+// A PostgreSQL URI that carries a password (user:password@, or password= among its options).
+bool SettingHoldsPassword(const std::string& database);
+// The setting with any password replaced by "***", for logs and messages.
+std::string RedactedSetting(const std::string& database);
 // Throws StoreError when the database cannot be opened.
 std::unique_ptr<Store> OpenStore(const std::string& database);
 

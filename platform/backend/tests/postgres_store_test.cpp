@@ -32,6 +32,26 @@ TEST(OpenStoreTest, TheSettingChoosesTheStore) {
     EXPECT_FALSE(std::filesystem::exists("postgresql:"));
 }
 
+TEST(OpenStoreTest, PasswordsAreFoundAndKeptOutOfWhatIsShown) {
+    struct Case {
+        const char* setting;
+        bool holdsPassword;
+        const char* shown;
+    } cases[] = {
+        {"postgresql://cardtable:s3cr%40t@db.local:5432/cards", true, "postgresql://cardtable:***@db.local:5432/cards"},
+        {"postgres://u:p@h/d?sslmode=require&password=q", true, "postgres://u:***@h/d?sslmode=require&password=***"},
+        {"postgresql:///cards?host=/run/postgresql&password=x&user=u", true,
+         "postgresql:///cards?host=/run/postgresql&password=***&user=u"},
+        {"postgresql://cardtable@db.local/cards", false, "postgresql://cardtable@db.local/cards"},
+        {"postgresql://db.local:5432/cards?user=a:b", false, "postgresql://db.local:5432/cards?user=a:b"},
+        {"/var/lib/cardtable/backend:1@x.db", false, "/var/lib/cardtable/backend:1@x.db"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(backend::SettingHoldsPassword(c.setting), c.holdsPassword) << c.setting;
+        EXPECT_EQ(backend::RedactedSetting(c.setting), c.shown);
+    }
+}
+
 TEST(OpenStoreTest, TheContractTestsRunOnTheStoreTheirRunChose) {
     auto service = std::make_unique<backend::Service>(TestOptions());
     const bool onPostgres = dynamic_cast<backend::PostgresStore*>(&service->store()) != nullptr;
