@@ -115,8 +115,22 @@ Json Leaderboards::Page(const std::string& name, long long start, long long coun
     Json r{{"Leaderboard", Json::array()}, {"Version", Version(name)}};
     if (auto reset = NextReset(name)) r["NextReset"] = ServiceClock::Format(*reset);
     long long pos = start;
-    for (const auto& row : ctx_.store.Query(sql::BoardPage, {name, std::int64_t(count), std::int64_t(start)}))
-        r["Leaderboard"].push_back(Entry(Store::Text(row[0]), name, Store::Int(row[2]), pos++));
+    Json* entry = nullptr;
+    std::string current;
+    for (const auto& row : ctx_.store.Query(sql::BoardPageWithStatistics, {name, std::int64_t(count), std::int64_t(start)})) {
+        std::string player = Store::Text(row[0]);
+        if (!entry || player != current) {
+            current = player;
+            std::string display = Store::Text(row[1]);
+            r["Leaderboard"].push_back({{"PlayFabId", player},
+                                        {"DisplayName", display},
+                                        {"Position", pos++},
+                                        {"StatValue", Store::Int(row[2])},
+                                        {"Profile", {{"PlayerId", player}, {"DisplayName", display}, {"Statistics", Json::array()}}}});
+            entry = &r["Leaderboard"].back();
+        }
+        (*entry)["Profile"]["Statistics"].push_back({{"Name", Store::Text(row[3])}, {"Value", Store::Int(row[4])}});
+    }
     return r;
 }
 

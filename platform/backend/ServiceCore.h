@@ -55,7 +55,7 @@ public:
     void RunSeasonJob(bool force = false);
     const ServiceOptions& options() const { return options_; }
 
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     int SchemaVersion();
 
 private:

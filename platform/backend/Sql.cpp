@@ -58,6 +58,12 @@ const std::vector<Migration>& Migrations() {
              "CREATE TABLE group_objects (group_id TEXT NOT NULL, name TEXT NOT NULL, data TEXT NOT NULL, "
              "PRIMARY KEY (group_id, name))",
          }},
+        // Boards read in their own order straight from an index.
+        {2,
+         {
+             "DROP INDEX statistics_board",
+             "CREATE INDEX statistics_board ON statistics (name, value DESC, updated, player)",
+         }},
     };
     return migrations;
 }

@@ -175,6 +175,13 @@ inline constexpr const char* DeleteStatisticsOf = "DELETE FROM statistics WHERE 
 inline constexpr const char* BoardPage =
     "SELECT s.player, a.display_name, s.value FROM statistics s JOIN accounts a ON a.id = s.player "
     "WHERE s.name = ? AND a.deleted = 0 ORDER BY s.value DESC, s.updated ASC, s.player ASC LIMIT ? OFFSET ?";
+// A page of the board with every statistic of each listed player (for the row profiles), one
+// row per (player, statistic), in board order.
+inline constexpr const char* BoardPageWithStatistics =
+    "SELECT b.player, b.display_name, b.value, st.name, st.value FROM "
+    "(SELECT s.player, a.display_name, s.value, s.updated FROM statistics s JOIN accounts a ON a.id = s.player "
+    "WHERE s.name = ? AND a.deleted = 0 ORDER BY s.value DESC, s.updated ASC, s.player ASC LIMIT ? OFFSET ?) b "
+    "JOIN statistics st ON st.player = b.player ORDER BY b.value DESC, b.updated ASC, b.player ASC, st.name";
 inline constexpr const char* BoardAll =
     "SELECT s.player, s.value FROM statistics s JOIN accounts a ON a.id = s.player "
     "WHERE s.name = ? AND a.deleted = 0 ORDER BY s.value DESC, s.updated ASC, s.player ASC";
