@@ -1,9 +1,12 @@
 # Two entry points: `make run` installs what is missing, builds and starts the app;
 # `make test` installs what is missing, builds and runs every test.
+# `make sanitize` builds with clang, address and undefined-behaviour sanitizers in its own folder
+# and runs every test there.
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build setup configure bench clean
+.PHONY: run test build setup configure bench sanitize clean
 
 setup:
 	bash scripts/setup.sh
@@ -25,5 +28,10 @@ bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target bench_all
 	for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+sanitize: setup
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCARDTABLE_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

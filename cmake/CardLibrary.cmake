@@ -2,6 +2,10 @@
 # Builds every .cpp of the calling folder (tests/ excluded) into a static library, and every
 # tests/*.cpp into one GoogleTest executable whose tests carry LABEL.
 set(CARDTABLE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# GCC 12 at -O2/-O3 warns falsely on "literal" + std::string inside libstdc++ (fixed in GCC 13).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND CARDTABLE_WARNINGS -Wno-restrict)
+endif()
 
 function(card_library target label)
   cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;TEST_LIBS" ${ARGN})

@@ -26,6 +26,16 @@
 
 namespace {
 
+// Built one by one: GCC 12 at -O3 reports a false uninitialised read for three-value lists here.
+std::vector<net::Value> NormalModeArgs(Suits trump, int leader) {
+    std::vector<net::Value> args;
+    args.reserve(3);
+    args.emplace_back(static_cast<std::uint8_t>(GameMode::Normal));
+    args.emplace_back(static_cast<std::uint8_t>(trump));
+    args.emplace_back(static_cast<std::int32_t>(leader));
+    return args;
+}
+
 std::string Seconds(float s) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", static_cast<double>(s));
@@ -199,9 +209,7 @@ void TimeManager::ActAsMaster(GameState state, CardPlayer* seat) {
                 break;
             }
             Send("OnGameModeReceived", net::RpcTarget::AllViaServer,
-                 {net::Value(static_cast<std::uint8_t>(GameMode::Normal)),
-                  net::Value(static_cast<std::uint8_t>(DataManager->BestSuit(leader->PlayerId))),
-                  net::Value(static_cast<std::int32_t>(leader->PlayerId))});
+                 NormalModeArgs(DataManager->BestSuit(leader->PlayerId), leader->PlayerId));
             break;
         }
         case GameState::TurnSelectingCard:
@@ -224,9 +232,7 @@ void TimeManager::ActAsOwner(GameState state, CardPlayer* seat) {
         case GameState::SelectHokm:
             if (!DataManager) break;
             Send("OnGameModeReceived", net::RpcTarget::AllViaServer,
-                 {net::Value(static_cast<std::uint8_t>(GameMode::Normal)),
-                  net::Value(static_cast<std::uint8_t>(DataManager->BestSuit(seat->PlayerId))),
-                  net::Value(static_cast<std::int32_t>(own))});
+                 NormalModeArgs(DataManager->BestSuit(seat->PlayerId), own));
             break;
         case GameState::TurnSelectingCard:
             if (Card* card = MultiGame->GetSelectedCard()) {

@@ -114,7 +114,7 @@ TEST_F(CardMoveTest, WaitingMoveRunsItsStepsInOrderAndHoldsTheQueue) {
     auto second = Make(NewCard(), 0.35f, 0, true, true, "", "b");
     queue->queue = {first, second};
     // Pre-callback, then the sound, then the tweens: both callbacks see the card not yet moving.
-    first->PreAnimation.Add([this](Card* c) { EXPECT_FALSE(ui::Tweener::IsTweening(c->gameObject())); });
+    first->PreAnimation.Add([](Card* c) { EXPECT_FALSE(ui::Tweener::IsTweening(c->gameObject())); });
     Frames(1);
     EXPECT_EQ(events, (std::vector<std::string>{"a pre", "sound Sounds/CardFlip"}));
     EXPECT_TRUE(ui::Tweener::IsTweening(card->gameObject()));
