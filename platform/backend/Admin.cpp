@@ -115,6 +115,14 @@ std::string Admin::GrantItem(const std::string& player, const std::string& itemI
     });
 }
 
+std::string Admin::GrantCustomItem(const std::string& player, const CatalogItem& item) {
+    if (item.itemId.empty() || item.itemClass.empty()) throw ServiceError(ErrorCode::InvalidParams, "an item needs an id and a class");
+    return InTransaction(core_, [&] {
+        core_.context().RequireAccount(player);
+        return core_.context().AddInventoryItem(player, item, 0);
+    });
+}
+
 void Admin::SetTitleData(const std::string& key, const std::string& value) {
     if (PlayerRecords::IsSecretKey(key))
         throw ServiceError(ErrorCode::NotAllowed, key + " is a secret: keep it as a service setting, not as title data");

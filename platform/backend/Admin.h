@@ -44,6 +44,9 @@ public:
     std::int64_t Balance(const std::string& player);
     // An item of the catalogue into the player's inventory; returns its instance id.
     std::string GrantItem(const std::string& player, const std::string& itemId, const std::string& catalog = "ShopItems");
+    // An item of no catalogue: an administrator "Message" or "Response" (its text in the display
+    // name) or an "Award" of coins (the amount in the display name).
+    std::string GrantCustomItem(const std::string& player, const CatalogItem& item);
 
     // Refuses keys that are secrets (use SetSetting for those).
     void SetTitleData(const std::string& key, const std::string& value);

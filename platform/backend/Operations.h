@@ -60,6 +60,8 @@
 // ---- coins, catalogue, inventory ----
 // "SubtractUserVirtualCurrency" {VirtualCurrency "CN", Amount > 0} -> {Balance, BalanceChange}  error 1091
 // "AddUserVirtualCurrency" always 1089: coins come only from server functions.
+// A new service's "ShopItems": BackGround0-9, CardBack0-25, CardFront0-11 at the app's coin prices
+//    (index 0 free), VIP0-3 and CoinPack1-5 (class "Shop") not sold for coins, Mute1 (one day).
 // "GetCatalogItems" {CatalogVersion} -> {Catalog [{ItemId, ItemClass, DisplayName, CatalogVersion,
 //    VirtualCurrencyPrices {CN}, Bundle? {BundledItems}, Consumable? {UsageCount}, Coins?}]}
 // "PurchaseItem" {ItemId, Price, VirtualCurrency, CatalogVersion} -> {Items [item instance], Balance}

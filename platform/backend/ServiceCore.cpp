@@ -79,6 +79,7 @@ void ServiceCore::Migrate() {
         for (const auto& m : sql::Migrations()) {
             if (m.version <= version) continue;
             for (const char* statement : m.statements) store_.Execute(statement);
+            if (m.seed) m.seed(store_);
             store_.Execute(sql::SetSchemaVersion, {std::int64_t(m.version)});
             version = m.version;
         }

@@ -55,7 +55,7 @@ public:
     void RunSeasonJob(bool force = false);
     const ServiceOptions& options() const { return options_; }
 
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     int SchemaVersion();
 
 private:

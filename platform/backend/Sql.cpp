@@ -1,5 +1,7 @@
 #include "platform/backend/Sql.h"
 
+#include "platform/backend/DefaultCatalog.h"
+
 namespace backend::sql {
 
 const std::vector<Migration>& Migrations() {
@@ -64,6 +66,8 @@ const std::vector<Migration>& Migrations() {
              "DROP INDEX statistics_board",
              "CREATE INDEX statistics_board ON statistics (name, value DESC, updated, player)",
          }},
+        // The store's catalogue, so a new service sells what the app shows.
+        {3, {}, &DefaultCatalog::Seed},
     };
     return migrations;
 }

@@ -3,12 +3,18 @@
 // '?' placeholders (a PostgreSQL store numbers them), standard upserts, no engine-specific types.
 #include <vector>
 
+namespace backend {
+class Store;
+}
+
 namespace backend::sql {
 
 // ---- schema: migration N brings the schema from version N-1 to N ----
 struct Migration {
     int version;
     std::vector<const char*> statements;
+    // Data the version brings, written after its statements in the same transaction.
+    void (*seed)(Store&) = nullptr;
 };
 const std::vector<Migration>& Migrations();
 

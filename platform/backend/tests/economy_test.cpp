@@ -1,4 +1,5 @@
 // Coins, catalogue, purchases and the inventory.
+#include "platform/backend/DefaultCatalog.h"
 #include "platform/backend/SqliteStore.h"
 #include "platform/backend/tests/BackendFixture.h"
 
@@ -54,14 +55,25 @@ TEST_F(EconomyTest, PurchasesAreAtTheCataloguePriceOnly) {
     EXPECT_EQ(Inventory(0).size(), 3u);
 
     Json catalog = Ok(1, "GetCatalogItems", {{"CatalogVersion", "ShopItems"}})["Catalog"];
-    ASSERT_EQ(catalog.size(), 4u);
+    // The store's catalogue a new service starts with, and the items added here.
+    ASSERT_EQ(catalog.size(), backend::DefaultCatalog::Items().size() + 2);
     bool sawBundle = false;
-    for (const auto& i : catalog)
+    for (const auto& i : catalog) {
+        if (i["ItemId"] == "CardFront11") {
+            EXPECT_EQ(i["VirtualCurrencyPrices"]["CN"], 60000);
+        }
+        if (i["ItemId"] == "CoinPack2") {
+            EXPECT_EQ(i["Coins"], 15000);
+        }
+        if (i["ItemId"] == "VIP1") {
+            EXPECT_TRUE(i["VirtualCurrencyPrices"].empty());
+        }
         if (i["ItemId"] == "Sale1") {
             sawBundle = true;
             EXPECT_EQ(i["Bundle"]["BundledItems"], (Json{"CardBack3", "BackGround2"}));
             EXPECT_EQ(i["VirtualCurrencyPrices"]["CN"], 3000);
         }
+    }
     EXPECT_TRUE(sawBundle);
 }
 

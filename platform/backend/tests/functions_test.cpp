@@ -58,6 +58,12 @@ TEST_F(FunctionsTest, CoinPacksPayTheCatalogueAmountOnce) {
     FnFail(0, "ConsumeCoinpack", {{"ItemID", theirs}, {"Amount", 5000}}, Code::ItemNotFound);
     EXPECT_EQ(Coins(0), 5000);
     EXPECT_EQ(Coins(1), 0);
+    // An award of no catalogue pays what the operator wrote in it.
+    std::string award = Admin().GrantCustomItem(ids[0], {.itemId = "Award1", .itemClass = "Award", .displayName = "700"});
+    EXPECT_EQ(Fn(0, "ConsumeCoinpack", {{"ItemID", award}, {"Amount", 1}})["FunctionResult"]["Amount"], 700);
+    std::string note = Admin().GrantCustomItem(ids[0], {.itemId = "Msg", .itemClass = "Message", .displayName = "Hi|Salam"});
+    FnFail(0, "ConsumeCoinpack", {{"ItemID", note}, {"Amount", 1}}, Code::NotAllowed);
+    EXPECT_EQ(Coins(0), 5700);
 }
 
 TEST_F(FunctionsTest, VipPriceAndRefundAreTheServices) {

@@ -103,6 +103,8 @@ std::string AdminCommand::Usage() {
            "  unban PLAYER\n"
            "  delete PLAYER [--off]            mark the account deleted (--off: undo)\n"
            "  grant PLAYER ITEM [--catalog C]  an item of the catalogue into the inventory\n"
+           "  grant PLAYER ITEM --class C --name TEXT [--uses N]   an item of no catalogue (Message,\n"
+           "               Response, Award)\n"
            "  coins PLAYER AMOUNT              add (or, negative, take) coins\n"
            "  impose-name PLAYER NAME          the display name the app applies at its next load\n"
            "  set-data PLAYER KEY VALUE [--private]\n"
@@ -171,7 +173,18 @@ int AdminCommand::Run(const std::vector<std::string>& raw, std::istream& in, std
             } else if (cmd == "delete") {
                 admin.MarkDeleted(player(1), !a.Has("--off"));
             } else if (cmd == "grant") {
-                out << admin.GrantItem(player(1), Need(a, 2, "item"), a.Get("--catalog", "ShopItems")) << "\n";
+                std::string id = player(1);
+                if (a.Has("--class")) {
+                    backend::CatalogItem item;
+                    item.itemId = Need(a, 2, "item");
+                    item.itemClass = a.Get("--class");
+                    item.displayName = a.Get("--name", item.itemId);
+                    item.catalog = a.Get("--catalog", "ShopItems");
+                    if (a.Has("--uses")) item.uses = ParseInt(a.Get("--uses"), "--uses");
+                    out << admin.GrantCustomItem(id, item) << "\n";
+                } else {
+                    out << admin.GrantItem(id, Need(a, 2, "item"), a.Get("--catalog", "ShopItems")) << "\n";
+                }
             } else if (cmd == "coins") {
                 std::string id = player(1);
                 admin.AddCoins(id, ParseInt(Need(a, 2, "amount"), "amount"));

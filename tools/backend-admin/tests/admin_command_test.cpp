@@ -55,6 +55,7 @@ TEST_F(AdminCommandTest, OperatorActionsReachTheStore) {
     EXPECT_EQ(Line(), "750");
     ASSERT_EQ(Run({"catalog-item", "Mute1", "--class", "Mute", "--name", "Mute", "--days", "3"}), 0) << err.str();
     ASSERT_EQ(Run({"grant", id, "Mute1"}), 0) << err.str();
+    ASSERT_EQ(Run({"grant", id, "Award7", "--class", "Award", "--name", "700"}), 0) << err.str();
     ASSERT_EQ(Run({"impose-name", id, "Renamed"}), 0);
     ASSERT_EQ(Run({"set-title", "Region", "eu"}), 0);
     EXPECT_EQ(Run({"set-title", "EmailPassword", "x"}), 1);
@@ -76,6 +77,7 @@ TEST_F(AdminCommandTest, OperatorActionsReachTheStore) {
         EXPECT_EQ(core.admin().Setting("smtp_password").value_or(""), "x");
         EXPECT_GT(core.clock().Offset(), 3599.0);
         EXPECT_TRUE(core.directory().IsChatMuted(id));
+        EXPECT_TRUE(core.store().QueryOne("SELECT 1 FROM inventory WHERE item_class = 'Award' AND display_name = '700'").has_value());
         EXPECT_TRUE(core.store().QueryOne("SELECT 1 FROM jobs WHERE name LIKE 'season-forced:%'").has_value());
     });
 }
