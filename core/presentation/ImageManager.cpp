@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include "core/services/PlayFabOperation.h"
 #include "platform/engine/App.h"
@@ -33,6 +34,11 @@ bool ShowOwn(ui::Image* image, const std::optional<std::string>& sprite) {
 }
 [[maybe_unused]] bool ShowOwn(ui::Image* image, const std::optional<ui::TexturePtr>& picture) {
     return picture && ShowOwn(image, *picture);
+}
+[[maybe_unused]] bool ShowOwn(ui::Image* image, const PlayFabOperation::OwnPicture& picture) {
+    if (const auto* sprite = std::get_if<std::string>(&picture)) return ShowOwn(image, std::optional<std::string>(*sprite));
+    if (const auto* texture = std::get_if<ui::TexturePtr>(&picture)) return ShowOwn(image, *texture);
+    return false;
 }
 
 ui::TexturePtr DecodePicture(const std::string& base64) {

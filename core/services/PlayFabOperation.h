@@ -1,20 +1,44 @@
 #pragma once
-// The backend gateway as the card table sees it. The backend subsystem provides the real
-// gateway; until one is created, instance() is null and callers skip every gateway step.
+// The backend gateway as the rest of the app sees it: what the gateway knows of the signed-in
+// player and the operations the tables call. The real gateway (backend/PlayFabGateway) fills it
+// in; until one is created, instance() is null and callers skip every gateway step.
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "platform/engine/Event.h"
+#include "platform/ui/graphics/Texture.h"
 
 namespace ui {
 class Image;
 }
 
-// The player record kept by the gateway; the table reads the coin balance.
+// The progression and wallet record; a load replaces it whole.
 struct PlayFabData {
-    int Coin = 0;  // as last loaded or changed
+    int ShelemXP = 0;  // XP held within the current level
+    int ShelemLevel = 0;
+    int HokmXP = 0;
+    int HokmLevel = 0;
+    int Coin = 0;  // the virtual currency "CN", as last loaded or changed
+    // Round-trip time text of the last paid name change; 2000-05-01T00:00:00.0000000 when never.
+    std::string PreviousNameChange;
+    std::string LastRewardTime;  // "" when the daily reward was never recorded
+    int LastRewardValue = 0;
+    bool ReferralTo = false;   // a referral was already claimed
+    std::string TransferFrom;  // backend id of the account being moved here, "" when none
+};
+
+// Round-outcome counters of the local player, kept in memory.
+struct Stats {
+    std::int64_t DoublePlus = 0;
+    std::int64_t Plus = 0;
+    std::int64_t Minus = 0;
+    std::int64_t DoubleMinus = 0;
+    std::int64_t PlusMinus = 0;
+    std::int64_t NoAction = 0;
 };
 
 // Gateway messages: text and whether the request succeeded.
@@ -23,6 +47,9 @@ using ErrorCallBack = engine::Event<const std::string&, bool>;
 class PlayFabOperation {
 public:
     using TitleData = std::map<std::string, std::string>;
+    using Clock = std::chrono::system_clock;
+    // The own picture: nothing, a sprite of the image asset, or a decoded texture.
+    using OwnPicture = std::variant<std::monostate, std::string, ui::TexturePtr>;
 
     PlayFabOperation() = default;
     PlayFabOperation(const PlayFabOperation&) = delete;
@@ -41,16 +68,14 @@ public:
     // The player's user data holds "Debug": errors are mailed even without a recipient.
     bool DebugMode = false;
     PlayFabData Data;
-    // Name of the player's own picture in the image asset; empty when the player has none.
-    std::optional<std::string> ProfilePicture;
-    // The player holds an unexpired chat-mute item.
+    Stats PlayerStat;
+    OwnPicture ProfilePicture;
+    // The player holds a chat-mute item.
     bool Mute = false;
-    // The backend session token of the last sign-in; the chat service signs the player in with it.
-    std::string SessionTicket;
-    // The signed-in player's title-player entity id ("" before sign-in).
-    std::string EntityId;
-    // The server clock; chat and presence times are compared with it.
-    std::chrono::system_clock::time_point Now = std::chrono::system_clock::now();
+    // A table scene runs.
+    bool InGame = false;
+    // The server clock: the backend's time once known, advanced by the unscaled frame time.
+    Clock::time_point Now = Clock::now();
     ErrorCallBack ShowMessage;
 
     // VIP expiry known and after the gateway's clock; false before the player data has loaded.
@@ -69,21 +94,6 @@ public:
     virtual bool BeefWithThisPlayerById(const std::string& id) const = 0;
     // Answers later through the image asset (UpdateTexture / SetDefaultPicture).
     virtual void DownloadProfilePicture(const std::string& id, ui::Image* image) = 0;
-
-    // ---- what the chat hub asks; the defaults stand for "nothing known" ----
-    virtual bool HasJoinedClan() const { return false; }
-    // The own clan's backend group id; empty when in no clan.
-    virtual std::string GetMyGroupId() const { return {}; }
-    // A player's role id in the own clan as last listed ("" when not a member); nothing while
-    // no member list is known.
-    virtual std::optional<std::string> GetClanMemberRole(const std::string& /*id*/) const { return std::nullopt; }
-    // A confirmed friend of the player.
-    virtual bool IsThisMyFriendById(const std::string& /*id*/) const { return false; }
-    // Reloads asked for by other clients' notices.
-    virtual void ListMyGroupMembers() {}
-    virtual void ListGroupApplications(bool /*notify*/) {}
-    virtual void RefreshMyMembership() {}
-    virtual void GetFriends() {}
 
     // Title data value under key, when sign-in has delivered title data holding it.
     std::optional<std::string> TitleValue(const std::string& key) const;

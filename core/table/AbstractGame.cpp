@@ -91,7 +91,10 @@ void AbstractGame::Awake() {
         GamePlayers[i]->ResetPlayerAttributes(i);
     }
     CanPlayOutOfTurn = app.prefs().HasKey(Keys::PrePlay);
-    if (PlayFabOperation* gateway = PlayFabOperation::instance()) gateway->GetLeaderboardAroundMe();
+    if (PlayFabOperation* gateway = PlayFabOperation::instance()) {
+        gateway->InGame = true;
+        gateway->GetLeaderboardAroundMe();
+    }
 }
 
 void AbstractGame::OnEnable() {

@@ -1,0 +1,273 @@
+#pragma once
+// The backend gateway: one long-lived component, made in the start scene and kept across scene
+// loads, and the only road from the app to the game backend. It signs the player in, holds what
+// the app knows of the signed-in player and of the title, keeps the server clock, and offers the
+// backend operations. Screens reach it through instance() and listen on its callback fields.
+//
+// Every request hands one JSON body to the app's backend client with a result and an error
+// handler; exactly one of them runs later on the main thread. Nothing waits, times out or is
+// retried here except where an operation says so.
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/constants/Callbacks.h"
+#include "core/presentation/Tier.h"
+#include "core/presentation/TranslateKey.h"
+#include "core/services/PendingRewards.h"
+#include "backend/ServerFunctions.h"
+#include "core/services/PlayFabOperation.h"
+#include "platform/backend/Error.h"
+#include "platform/engine/Component.h"
+
+class Localization;
+class ImageManager;
+
+class PlayFabGateway : public engine::Component, public PlayFabOperation, public PendingRewards {
+public:
+    using Json = nlohmann::json;
+    using TimePoint = Clock::time_point;
+
+    // ---- delegates ----
+    using ResetPasswordCallBackFunc = engine::Event<>;
+    using NameUpdateCallBackFunc = engine::Event<const std::string&>;
+    // The combined profile of one player (the backend's info payload with its player id).
+    using PlayerInfoFunc = engine::Event<const Json&>;
+    using LeaderBoardCallbackFunc = engine::Event<const std::vector<Json>&, std::optional<TimePoint>>;
+    using PlayerMedalsCallbackFunc = engine::Event<const std::vector<int>&>;
+    using ReferralCallbackFunc = engine::Event<bool>;
+    using FriendsCallbackFunc = engine::Event<const std::vector<Json>&>;
+    using CatalogItemsFunc = engine::Event<const std::vector<std::string>&, int>;
+    struct EntityKey {
+        std::string Id;
+        std::string Type;
+    };
+    using ListMembershipsFunc =
+        engine::Event<const std::string&, const EntityKey&, const std::string&, const std::string&>;
+    using ListGroupMembersFunc = engine::Event<const std::vector<Json>&>;
+    using ListGroupApplicationsFunc = engine::Event<const std::vector<Json>&, bool>;
+
+    struct LoginLocation {
+        std::string CountryCode;
+    };
+    // One inventory item instance of the backend.
+    struct ItemInstance {
+        std::string ItemId;
+        std::string ItemInstanceId;
+        std::string ItemClass;
+        std::string DisplayName;
+        std::optional<TimePoint> Expiration;
+        std::optional<int> RemainingUses;
+    };
+
+    // Per app: the live gateway, or null.
+    static PlayFabGateway* Get();
+    // The backend's times: seconds since 1970, and its texts ("yyyy-MM-ddTHH:mm:ssZ" and kin).
+    static TimePoint FromServiceTime(double seconds);
+    static std::optional<TimePoint> ParseServiceTime(const Json& value);
+
+    // ---- scene references and settings ----
+    Localization* Translator = nullptr;    // null: the app's translation asset
+    ImageManager* MyImageManager = nullptr;  // null: the app's image asset
+    // A fixed id for the custom-id sign-in; honoured by debug builds only.
+    std::string CustomID;
+    std::string TitleID;   // the backend title id (a provisioned setting)
+    std::string api_key;   // the image server's key (a provisioned setting)
+    static constexpr const char* ContentKeyRegion = "Region";
+    static constexpr const char* PlayFabTimeFormat = "yyyy-MM-ddTHH:mm:ss";
+    static constexpr int MaxOpponentSize = 30;
+    // Region used when the title data names none.
+    static constexpr const char* DefaultRegion = "eu";
+#ifdef NDEBUG
+    static constexpr bool CustomIdHonoured = false;
+#else
+    static constexpr bool CustomIdHonoured = true;
+#endif
+
+    // The device's UTC clock; tests set their own.
+    std::function<TimePoint()> DeviceClock = [] { return Clock::now(); };
+
+    // ---- sign-in state and identity ----
+    std::string PlayFabID;
+    std::string NickName;
+    std::string PlayerEmail;
+    std::string EntityId;
+    std::string EntityType;
+    std::vector<LoginLocation> Locations;
+    std::optional<TimePoint> TokenExpiry;
+    bool Ready = false;
+    bool NewlyCreated = false;
+    std::optional<TimePoint> LastDataUpdate;
+    std::string PhotonRegion;
+
+    // ---- player data ----
+    std::vector<ItemInstance> Items;
+    bool FreeChangeName = false;
+    bool FreeChangePicture = false;
+    std::string Biography;
+    std::optional<TimePoint> MuteExpiration;
+    int NumberOfKicks = 0;
+    std::optional<TimePoint> LastTransferAccount;
+    Tier TierShelem = Tier::Hematite;
+    Tier TierHokm = Tier::Hematite;
+    int RewardCoinShelem = 0;
+    int RewardCoinHokm = 0;
+    int RewardXPShelem = 0;
+    int RewardXPHokm = 0;
+    std::deque<std::string> RecentOpponents;
+    std::optional<TimePoint> VipExpiry;
+    int VipIndex = 0;
+    bool NewVipBuyer = true;
+    std::vector<int> VipCost{5000, 18000, 60000, 120000};
+
+    // ---- progression and leagues (NewTrophy, NewXP, EarnRewards, PenaltyRelieve and
+    // NewOpponents come with PendingRewards) ----
+    Tier WorkingTier = Tier::Hematite;
+    int MyRank = 0;
+    int MyStat = 0;
+    std::optional<TimePoint> NextReset;
+    bool GoUpInLeaderboard = false;
+
+    // ---- friends and bans ----
+    std::optional<std::vector<Json>> Friends;
+    std::map<std::string, std::vector<std::string>> FriendsName;
+    std::map<std::string, std::vector<std::string>> FriendsID;
+    int FriendPlusRequestCount = 0;
+    int BanCount = 0;
+
+    // ---- clan ----
+    std::string MyGroup;
+    std::string Role;
+    std::optional<EntityKey> MyGroupEntity;
+    std::vector<std::string> AppliedGroups;
+    bool DemocraticGroup = false;
+
+    // ---- account ----
+    int NewNameUpperLimit = 5000;
+
+    // ---- callback fields (ShowMessage comes with PlayFabOperation) ----
+    VoidFunc LoginSuccessCallBack;
+    StringFunc ShowPanel;
+    VoidFunc DeleteRequest;
+    ResetPasswordCallBackFunc ResetPasswordCallBack;
+    NameUpdateCallBackFunc NameUpdateCallBack;
+    PlayerInfoFunc MyInfoRefresh;
+    StringFunc TitleDataCallBack;
+    LeaderBoardCallbackFunc LeaderBoardCallback;
+    LeaderBoardCallbackFunc TopLeaderBoardCallback;
+    LeaderBoardCallbackFunc MyLeaderBoardCallback;
+    IntBoolFunc FollowUpCoinDeposit;
+    ReferralCallbackFunc ReferralCallback;
+    VoidFunc PinFriendCallback;
+    IntFunc ConsumeCoinpackCallback;
+    StringIntFunc PurchaseItemCallback;
+    IntBoolFunc ClanCreationCallback;
+    StringIntFunc GroupMetadataCallback;
+    TripleStringFunc MyMembershipCallback;
+    ListGroupMembersFunc RefershMembersCallback;
+    ListGroupApplicationsFunc GroupApplicationsCallback;
+    VoidFunc ProfilePictureCallback;
+
+    // ---- lifecycle ----
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationFocus(bool focus) override;
+    void OnDestroy() override;
+    void OnLowMemory();
+
+    // ---- sign-in ----
+    void LoginPlayFab();
+    void LoginEmail(const std::string& email, const std::string& password);
+    void LoginGuest();
+    std::string GetDeviceID();
+    void OnGuestLoginSuccess(const Json& result);
+    void OnGuestLoginFailed(const backend::Error& error);
+
+    // ---- player data, title data, clock ----
+    // The combined-profile payload. Without one (a registration answers with none) the full
+    // profile is fetched and loaded instead.
+    void LoadPlayerData(const Json& payload);
+    // A display name imposed by the backend ("NewName"): used at once and sent.
+    void UpdateUserDisplayName(const std::string& name);
+    void ConsumeVipItem();
+    // 0 when the key is absent, else the value as a 64-bit integer (a malformed one is logged).
+    static long long GetLongValue(const Json& userData, const std::string& field);
+    void GetTitleData();
+    void GetCurrentTime();
+    void GetPlayerInfo(const std::string& playfab_id, std::function<void(const Json&)> callback = nullptr);
+    void ResetLastUpdate() { LastDataUpdate.reset(); }
+    // MuteExpiration minus Now; none without a known mute expiry.
+    std::optional<Clock::duration> GetQuietDuration() const;
+
+    // ---- error path ----
+    void OnOperationFailed(const backend::Error& error);
+    void SilentError(const backend::Error& error);
+    void GenerateErrorReport(const backend::Error& error, const std::string& title);
+    void AccountBanProcess(const backend::Error& error);
+
+    // ---- what the tables call ----
+    bool VipStatus() const override;
+    int GetLevel() const override;
+    Tier GetTier() const;
+    std::string GetCurrentLeaderBoardName() const;
+    void GetLeaderboard(Tier tier);
+    void GetLeaderboardAroundMe() override;
+    void RefreshNextReset() override;
+    void AddNewTrophy(int value, bool friendly) override { PendingRewards::AddNewTrophy(value, friendly); }
+    void AddNewXP(int value, bool friendly) override { PendingRewards::AddNewXP(value, friendly); }
+    void ReleaseRewards() override { PendingRewards::ReleaseRewards(VipStatus()); }
+    void ResetTrophyAndXP() override { PendingRewards::ResetTrophyAndXP(); }
+    void AddNewOpponent(const std::string& id) override { PendingRewards::AddNewOpponent(id, PlayFabID); }
+    int GetTrophyFarm(const std::string& id) const override;
+    void AddCoin(int value) override;
+    bool BeefWithThisPlayerById(const std::string& id) const override;
+    void DownloadProfilePicture(const std::string& id, ui::Image* image) override;
+
+protected:
+    using Result = std::function<void(const Json&)>;
+    using Failure = std::function<void(const backend::Error&)>;
+    // Hands one request to the app's backend client; the handlers do not run once the gateway
+    // is gone.
+    void Send(const std::string& op, Json body, Result onResult, Failure onError);
+
+public:
+    // Runs a server function with its argument record (ServerFunctions). The result handler
+    // gets the answer {FunctionResult, Logs, Error?}; a request that fails reaches onError.
+    template <class Args>
+    void ExecuteFunction(const Args& args, Result onResult, Failure onError) {
+        ExecuteFunction(Args::Function, Json(args), Args::Event, Args::Entity, std::move(onResult), std::move(onError));
+    }
+    void ExecuteFunction(const std::string& function, Json argument, bool event, bool entity, Result onResult,
+                         Failure onError);
+    // Logs a function's answer: its result, or the message of every log line and then the script
+    // error's code and message joined by ":". False for a script error.
+    static bool LogFunctionResult(const Json& answer);
+
+private:
+    void OnLoginSuccess(const Json& result);
+    void OnEmailLoginFailed(const std::string& email, const backend::Error& error);
+    void LoadPayload(const Json& payload);
+    // ID() and UserName() follow PlayFabID and NickName.
+    void SyncStatics();
+    // CustomID when this build honours it, else empty.
+    std::string UsableCustomID() const;
+    Localization& Words() const;
+    std::string Text(TranslateKey key) const;
+    // ShowMessage (as a failure), and ShowPanel too when the failure blocks play.
+    void Notify(const std::string& text, bool panel);
+    engine::Routine SignInAfterStart();
+    void ApplyServerTime(const Json& answer);
+    // The ban notice on the server clock as it stands.
+    void ShowBan(const backend::Error& error);
+
+    mutable bool customIdRefused_ = false;
+    bool serverTimeKnown_ = false;
+};
