@@ -9,6 +9,7 @@
 #include "backend/TextFormat.h"
 #include "core/constants/Keys.h"
 #include "core/presentation/Localization.h"
+#include "core/services/RizaDuzi.h"
 #include "platform/backend/Client.h"
 #include "platform/backend/ErrorCode.h"
 #include "platform/backend/ServiceClock.h"
@@ -281,6 +282,7 @@ void PlayFabGateway::OnLoginSuccess(const Json& result) {
     const Json payload = found ? *found : Json::object();
     PlayFabID = result.value("PlayFabId", std::string());
     PlayerEmail = TextAt(payload, {"AccountInfo", "PrivateInfo", "Email"});
+    SessionTicket = TextAt(result, {"SessionTicket"});
     EntityId = TextAt(result, {"EntityToken", "Entity", "Id"});
     EntityType = TextAt(result, {"EntityToken", "Entity", "Type"});
     TitleData title;
@@ -292,7 +294,7 @@ void PlayFabGateway::OnLoginSuccess(const Json& result) {
     SyncStatics();
 
     LoadPlayerData(payload);
-    // The chat hub signs in from here once it exists.
+    if (RizaDuzi* hub = RizaDuzi::instance()) hub->Login();
     GetLeaderboard(GetTier());
     GetTitleData();
     const Json* expiry = Find(result, {"EntityToken", "TokenExpiration"});

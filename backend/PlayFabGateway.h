@@ -98,8 +98,7 @@ public:
     std::string PlayFabID;
     std::string NickName;
     std::string PlayerEmail;
-    std::string EntityId;
-    std::string EntityType;
+    std::string EntityType;  // EntityId and SessionTicket come with PlayFabOperation
     std::vector<LoginLocation> Locations;
     std::optional<TimePoint> TokenExpiry;
     bool Ready = false;
@@ -230,6 +229,11 @@ public:
     void AddCoin(int value) override;
     bool BeefWithThisPlayerById(const std::string& id) const override;
     void DownloadProfilePicture(const std::string& id, ui::Image* image) override;
+
+    // ---- what the chat hub asks ----
+    bool HasJoinedClan() const override { return !MyGroup.empty(); }
+    std::string GetMyGroupId() const override { return MyGroupEntity ? MyGroupEntity->Id : std::string(); }
+    bool IsThisMyFriendById(const std::string& id) const override;
 
 protected:
     using Result = std::function<void(const Json&)>;

@@ -139,6 +139,11 @@ void PlayFabGateway::AddCoin(int value) {
         });
 }
 
+bool PlayFabGateway::IsThisMyFriendById(const std::string& id) const {
+    auto it = FriendsID.find(id);
+    return it != FriendsID.end() && std::find(it->second.begin(), it->second.end(), "confirmed") != it->second.end();
+}
+
 bool PlayFabGateway::BeefWithThisPlayerById(const std::string& id) const {
     auto it = FriendsID.find(id);
     if (it == FriendsID.end()) return false;

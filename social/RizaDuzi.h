@@ -77,7 +77,7 @@ public:
     void OnDestroy() override;
 
     // ---- connection and channels ----
-    void Login();
+    void Login() override;
     void CreateChannel(const std::string& group);
     void JoinChannel(const std::string& group);
     void LeaveChannel(const std::string& group);

@@ -72,9 +72,14 @@ public:
     OwnPicture ProfilePicture;
     // The player holds a chat-mute item.
     bool Mute = false;
+    // The backend session token of the last sign-in; the chat service signs the player in with it.
+    std::string SessionTicket;
+    // The signed-in player's title-player entity id ("" before sign-in).
+    std::string EntityId;
     // A table scene runs.
     bool InGame = false;
-    // The server clock: the backend's time once known, advanced by the unscaled frame time.
+    // The server clock: the backend's time once known, advanced by the unscaled frame time; chat
+    // and presence times are compared with it.
     Clock::time_point Now = Clock::now();
     ErrorCallBack ShowMessage;
 
@@ -94,6 +99,21 @@ public:
     virtual bool BeefWithThisPlayerById(const std::string& id) const = 0;
     // Answers later through the image asset (UpdateTexture / SetDefaultPicture).
     virtual void DownloadProfilePicture(const std::string& id, ui::Image* image) = 0;
+
+    // ---- what the chat hub asks; the defaults stand for "nothing known" ----
+    virtual bool HasJoinedClan() const { return false; }
+    // The own clan's backend group id; empty when in no clan.
+    virtual std::string GetMyGroupId() const { return {}; }
+    // A player's role id in the own clan as last listed ("" when not a member); nothing while
+    // no member list is known.
+    virtual std::optional<std::string> GetClanMemberRole(const std::string& /*id*/) const { return std::nullopt; }
+    // A confirmed friend of the player.
+    virtual bool IsThisMyFriendById(const std::string& /*id*/) const { return false; }
+    // Reloads asked for by other clients' notices.
+    virtual void ListMyGroupMembers() {}
+    virtual void ListGroupApplications(bool /*notify*/) {}
+    virtual void RefreshMyMembership() {}
+    virtual void GetFriends() {}
 
     // Title data value under key, when sign-in has delivered title data holding it.
     std::optional<std::string> TitleValue(const std::string& key) const;

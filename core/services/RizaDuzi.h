@@ -35,6 +35,9 @@ public:
     InviteFunc InviteFriends;
     std::vector<BufferedInvite> InviteBuffer;
 
+    // Signs the player in to the chat service with the gateway's session; the gateway calls it
+    // after each backend sign-in.
+    virtual void Login() {}
     // Publishes the player's presence ("CustomStatus" = status, "LastRoom" = message).
     virtual void SendStatusUpdate(int status, const std::string& message) = 0;
     // Keeps an invitation that arrived during a game.
