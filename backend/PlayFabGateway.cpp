@@ -149,9 +149,10 @@ void PlayFabGateway::Send(const std::string& op, Json body, Result onResult, Fai
 void PlayFabGateway::ExecuteFunction(const std::string& function, Json argument, bool event, bool entity,
                                      Result onResult, Failure onError) {
     Json body{{"FunctionName", function}, {"FunctionParameter", std::move(argument)}, {"GeneratePlayStreamEvent", event}};
+    // The service runs every function as the session's player; an entity function names the
+    // entity it runs under as well.
     if (entity) body["Entity"] = Json{{"Id", EntityId}, {"Type", EntityType}};
-    Send(entity ? "ExecuteEntityCloudScript" : "ExecuteCloudScript", std::move(body), std::move(onResult),
-         std::move(onError));
+    Send("ExecuteFunction", std::move(body), std::move(onResult), std::move(onError));
 }
 
 bool PlayFabGateway::LogFunctionResult(const Json& answer) {

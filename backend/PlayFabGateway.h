@@ -244,7 +244,8 @@ protected:
 
 public:
     // Runs a server function with its argument record (ServerFunctions). The result handler
-    // gets the answer {FunctionResult, Logs, Error?}; a request that fails reaches onError.
+    // gets the answer {FunctionName, FunctionResult, Logs, Error?}; a request that fails reaches
+    // onError.
     template <class Args>
     void ExecuteFunction(const Args& args, Result onResult, Failure onError) {
         ExecuteFunction(Args::Function, Json(args), Args::Event, Args::Entity, std::move(onResult), std::move(onError));

@@ -130,12 +130,20 @@ void PlayFabGateway::AddCoin(int value) {
             engine::App::Current().prefs().DeleteKey(Keys::Coin);
         },
         [this, value](const backend::Error& e) {
+            GenerateErrorReport(e, "Unable to Set Coin Currency");
+            if (e.code == backend::ErrorCode::NotAllowed) {
+                // The backend will never take this change (it credits coins only through its
+                // functions): kept as the delta it would swallow every later spend.
+                Data.Coin -= value;
+                Debug::LogWarning("The backend does not allow the coin change " + std::to_string(value) +
+                                  "; it is dropped");
+                return;
+            }
             try {
                 engine::App::Current().prefs().SetString(Keys::Coin, AES::EncryptString(std::to_string(value)));
             } catch (const std::exception& ex) {
                 Debug::LogException(ex);
             }
-            GenerateErrorReport(e, "Unable to Set Coin Currency");
         });
 }
 

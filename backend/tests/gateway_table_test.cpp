@@ -8,7 +8,7 @@
 #include "core/data/AbstractDataManager.h"
 #include "core/util/Utils.h"
 #include "modes/hokm/HokmGame.h"
-#include "modes/hokm/SinglePlayerHokmScene.h"
+#include "modes/hokm/scenes/SinglePlayerHokmScene.h"
 
 namespace gatewaytest {
 namespace {
@@ -65,8 +65,8 @@ TEST_F(TableUnderGatewayTest, SinglePlayerGameChargesTheFeeAndReportsRewards) {
     Step();
     Settle();
     EXPECT_EQ(CoinRequests(*recorded_), std::vector<int>{-30});
-    // Charged on the backend, or kept as the delta for the next change: never lost.
-    EXPECT_EQ(Admin().Balance(id) + StoredDelta(p), 970);
+    EXPECT_EQ(Admin().Balance(id), 970);
+    EXPECT_EQ(StoredDelta(p), 0);
     EXPECT_TRUE(g.InGame);
     EXPECT_EQ(p.Sent("GetLeaderboardAroundPlayer"), 1) << "a table asks for the own league entry";
 
@@ -97,19 +97,17 @@ TEST_F(TableUnderGatewayTest, RefusedChargeIsSentWithTheNextChange) {
     Record(p);
     engine::App::Scope s(*p.app);
     auto& client = backend::Client::For(*p.app);
-    const auto refuseNext = [&] {
-        client.ForceNextError("AddUserVirtualCurrency", Code::ServiceUnavailable);
-        client.ForceNextError("SubtractUserVirtualCurrency", Code::ServiceUnavailable);
-    };
+    // The service does not answer the next change.
+    const auto refuseNext = [&](const char* op) { client.ForceNextError(op, Code::ServiceUnavailable); };
 
-    refuseNext();
+    refuseNext("SubtractUserVirtualCurrency");
     g.AddCoin(-40);
     Settle();
     EXPECT_EQ(StoredDelta(p), -40);
     EXPECT_EQ(p.Count("Unable to Set Coin Currency", engine::LogType::Warning), 1);
     EXPECT_TRUE(p.messages.empty()) << "a coin change is never shown as a failure";
 
-    refuseNext();
+    refuseNext("AddUserVirtualCurrency");
     g.AddCoin(100);
     Settle();
     EXPECT_EQ(StoredDelta(p), 60) << "the refused -40 went with the +100";
@@ -119,12 +117,27 @@ TEST_F(TableUnderGatewayTest, RefusedChargeIsSentWithTheNextChange) {
     EXPECT_EQ(StoredDelta(p), 0);
     EXPECT_EQ(CoinRequests(*recorded_), (std::vector<int>{-40, 60})) << "no request for a change that cancels out";
 
+    // A credit the backend never allows (coins come from its functions) is dropped, not kept to
+    // swallow the next spend.
+    Admin().AddCoins(g.PlayFabID, 100);
+    g.Data.Coin = 100;
+    g.AddCoin(500);
+    Settle();
+    EXPECT_EQ(StoredDelta(p), 0);
+    EXPECT_EQ(g.Data.Coin, 100);
+    g.AddCoin(-30);
+    Settle();
+    EXPECT_EQ(CoinRequests(*recorded_), (std::vector<int>{-40, 60, 500, -30}));
+    EXPECT_EQ(Admin().Balance(g.PlayFabID), 70);
+    EXPECT_EQ(g.Data.Coin, 70);
+    EXPECT_EQ(StoredDelta(p), 0);
+
     // A delta that does not decrypt is dropped.
     p.app->prefs().SetString(Keys::Coin, "not-aes");
     g.AddCoin(0);
     EXPECT_FALSE(p.app->prefs().HasKey(Keys::Coin));
     EXPECT_EQ(p.Count("Can't decrypt player coin", engine::LogType::Error), 1);
-    EXPECT_EQ(CoinRequests(*recorded_).size(), 2u);
+    EXPECT_EQ(CoinRequests(*recorded_).size(), 4u);
 }
 
 }  // namespace
