@@ -5,6 +5,8 @@
 #include "backend/tests/GatewayRig.h"
 #include "core/constants/Keys.h"
 #include "core/diagnostics/LogHandler.h"
+#include "core/util/Utils.h"
+#include "platform/backend/ServiceClock.h"
 #include "platform/web/Base64.h"
 #include "platform/web/Texture.h"
 
@@ -262,6 +264,72 @@ TEST_F(PlayerDataTest, RollingLogStartsWithTheTitleData) {
     engine::Debug::Log("after sign-in");
     EXPECT_EQ(handler->FullLog.find("before sign-in"), std::string::npos);
     EXPECT_NE(handler->FullLog.find("after sign-in"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gatewaytest
+
+namespace gatewaytest {
+namespace {
+
+// A VIP item in the inventory is redeemed by the load through the server function's record, and
+// the next load shows the membership.
+TEST_F(PlayerDataTest, LoadRedeemsAVipItem) {
+    const std::string id = Admin().CreateAccount({.customId = "vip-item"});
+    Admin().SetUserData(id, "Hokm_XP", "1", true);
+    Admin().PutCatalogItem({.itemId = "VIP1", .itemClass = "VIP", .displayName = "VIP month"});
+    const std::string instance = Admin().GrantItem(id, "VIP1");
+    Player& p = AddApp("vip");
+    p.app->device().uniqueIdentifier = "vip-item";
+    std::vector<Json> functions;
+    {
+        engine::App::Scope s(*p.app);
+        backend::Client::For(*p.app).OnRequest.Add([&](const std::string& op, const Json& body) {
+            if (op == "ExecuteFunction") functions.push_back(body);
+        });
+    }
+    PlayFabGateway& g = MakeGateway(p);
+    ASSERT_TRUE(RunUntil([&] { return g.Ready; }));
+    Settle();
+    ASSERT_EQ(functions.size(), 1u);
+    EXPECT_EQ(functions[0].value("FunctionName", ""), "ConsumeVIP");
+    EXPECT_EQ(functions[0]["FunctionParameter"], (Json{{"ItemID", instance}, {"ItemIndex", 1}}));
+    EXPECT_EQ(functions[0].value("GeneratePlayStreamEvent", false), true);
+    EXPECT_FALSE(g.VipStatus()) << "the membership shows at the next load";
+
+    {
+        engine::App::Scope s(*p.app);
+        g.GetPlayerInfo(g.PlayFabID);
+    }
+    ASSERT_TRUE(RunUntil([&] { return g.VipStatus(); }));
+    EXPECT_EQ(g.VipIndex, 1);
+    EXPECT_FALSE(g.NewVipBuyer);
+    Settle();
+    EXPECT_EQ(functions.size(), 1u) << "the item was used up: nothing more to redeem";
+}
+
+// The table's own league entry: the season's end and the own place.
+TEST_F(PlayerDataTest, OwnLeagueEntryGivesTheSeasonEnd) {
+    Player& p = SignedIn("league");
+    PlayFabGateway& g = *p.gateway;
+    std::vector<Json> entries;
+    g.MyLeaderBoardCallback.Add([&](const std::vector<Json>& e, std::optional<TimePoint>) { entries = e; });
+    EXPECT_TRUE(g.NextReset.has_value()) << "the sign-in asked for the tier's board";
+    EXPECT_EQ(p.Sent("GetLeaderboard"), 1);
+    engine::App::Scope s(*p.app);
+    Utils::AppVersion() = "Shelem1.0";
+    g.NextReset.reset();
+    g.RefreshNextReset();
+    ASSERT_TRUE(RunUntil([&] { return g.NextReset.has_value(); }));
+    EXPECT_EQ(*g.NextReset, PlayFabGateway::FromServiceTime(backend::ServiceClock::NextMonthStart(kStart)));
+    EXPECT_EQ(p.Sent("GetLeaderboardAroundPlayer"), 1);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].value("PlayFabId", ""), g.PlayFabID);
+    EXPECT_EQ(g.MyRank, entries[0].value("Position", -1));
+    EXPECT_EQ(g.WorkingTier, Tier::Hematite);
+    g.RefreshNextReset();
+    Settle();
+    EXPECT_EQ(p.Sent("GetLeaderboardAroundPlayer"), 1) << "a known season end is not asked again";
 }
 
 }  // namespace
