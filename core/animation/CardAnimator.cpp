@@ -124,54 +124,38 @@ bool CardAnimator::Busy() const {
     return !CardAnimations.empty() || (CurrentCardAnimation && !CurrentCardAnimation->finished);
 }
 
-void CardAnimator::AddCardAnimation(Card* card, engine::Vec2 position, bool invoke_state, float speed, bool smooth,
-                                    bool wait, bool scale_down, float delay, const std::string& sound,
-                                    AnimationFunc pre_func, AnimationFunc post_func) {
-    AddCardAnimationWithRotation(card, position, engine::Quat::Identity(), invoke_state, speed, smooth, wait,
-                                 scale_down, delay, sound, std::move(pre_func), std::move(post_func));
+AnimationFunc CardAnimator::Landing(const CardMove& move) {
+    if (move.face == CardFace::Keep && move.tag.empty()) return move.after;
+    AnimationFunc f = move.face == CardFace::Up     ? FaceUpFunc()
+                      : move.face == CardFace::Down ? FaceDownFunc()
+                                                    : AnimationFunc{};
+    if (!move.tag.empty())
+        f.Add([tag = move.tag](Card* c) {
+            if (c && c->gameObject()) c->gameObject()->tag = tag;
+        });
+    if (!move.after.Empty()) f.Add([after = move.after](Card* c) { after.Raise(c); });
+    return f;
 }
 
-void CardAnimator::AddCardAnimationWithRotation(Card* card, engine::Vec2 position, engine::Quat rotation,
-                                                bool invoke_state, float speed, bool smooth, bool wait,
-                                                bool scale_down, float delay, const std::string& sound,
-                                                AnimationFunc pre_func, AnimationFunc post_func) {
-    Enqueue(std::make_shared<NormalCardAnimation>(card, position, rotation, speed, delay, smooth && Enabled, wait,
-                                                  scale_down, sound, std::move(pre_func), std::move(post_func)),
-            invoke_state);
+void CardAnimator::AddCardAnimation(Card* card, engine::Vec2 position, const CardMove& move) {
+    Enqueue(std::make_shared<NormalCardAnimation>(card, position, move.rotation.value_or(engine::Quat::Identity()),
+                                                  move.speed, move.delay, move.smooth && Enabled, move.waits,
+                                                  move.scaleDown, move.sound, move.before, Landing(move)),
+            move.endsStep);
 }
 
-void CardAnimator::AddEaseInCardAnimation(Card* card, engine::Vec2 position, bool invoke_state, float speed,
-                                          bool smooth, bool wait, bool scale_down, float delay,
-                                          const std::string& sound, AnimationFunc pre_func, AnimationFunc post_func) {
-    AddEaseInCardAnimationWithRotation(card, position, engine::Quat::Identity(), invoke_state, speed, smooth, wait,
-                                       scale_down, delay, sound, std::move(pre_func), std::move(post_func));
+void CardAnimator::AddEaseInCardAnimation(Card* card, engine::Vec2 position, const CardMove& move) {
+    Enqueue(std::make_shared<EaseInBackCardAnimation>(card, position, move.rotation.value_or(engine::Quat::Identity()),
+                                                      move.speed, move.delay, move.smooth && Enabled, move.waits,
+                                                      move.scaleDown, move.sound, move.before, Landing(move)),
+            move.endsStep);
 }
 
-void CardAnimator::AddEaseInCardAnimationWithRotation(Card* card, engine::Vec2 position, engine::Quat rotation,
-                                                      bool invoke_state, float speed, bool smooth, bool wait,
-                                                      bool scale_down, float delay, const std::string& sound,
-                                                      AnimationFunc pre_func, AnimationFunc post_func) {
-    Enqueue(std::make_shared<EaseInBackCardAnimation>(card, position, rotation, speed, delay, smooth && Enabled,
-                                                      wait, scale_down, sound, std::move(pre_func),
-                                                      std::move(post_func)),
-            invoke_state);
-}
-
-void CardAnimator::AddEaseOutCardAnimation(Card* card, engine::Vec2 position, bool invoke_state, float speed,
-                                           bool smooth, bool wait, bool scale_down, float delay,
-                                           const std::string& sound, AnimationFunc pre_func,
-                                           AnimationFunc post_func) {
-    AddEaseOutCardAnimationWithRotation(card, position, engine::Quat::Identity(), invoke_state, speed, smooth, wait,
-                                        scale_down, delay, sound, std::move(pre_func), std::move(post_func));
-}
-
-void CardAnimator::AddEaseOutCardAnimationWithRotation(Card* card, engine::Vec2 position, engine::Quat rotation,
-                                                       bool invoke_state, float speed, bool smooth, bool wait,
-                                                       bool scale_down, float delay, const std::string& sound,
-                                                       AnimationFunc pre_func, AnimationFunc post_func) {
-    Enqueue(std::make_shared<EaseOutCardAnimation>(card, position, rotation, speed, delay, smooth && Enabled, wait,
-                                                   scale_down, sound, std::move(pre_func), std::move(post_func)),
-            invoke_state);
+void CardAnimator::AddEaseOutCardAnimation(Card* card, engine::Vec2 position, const CardMove& move) {
+    Enqueue(std::make_shared<EaseOutCardAnimation>(card, position, move.rotation.value_or(engine::Quat::Identity()),
+                                                   move.speed, move.delay, move.smooth && Enabled, move.waits,
+                                                   move.scaleDown, move.sound, move.before, Landing(move)),
+            move.endsStep);
 }
 
 // ---------------------------------------------------------------- card objects and faces
@@ -189,7 +173,7 @@ Card* CardAnimator::NewCard(engine::Vec2 position, engine::Quat rotation, int or
         go->AddComponent<Card>();
     }
     Card* card = go->GetComponent<Card>();
-    go->tag = "Untagged";
+    go->tag = CardTag::Untagged;
     go->name = "Card" + std::to_string(order);
     auto& t = go->transform();
     t.SetPosition({position.x, position.y, 0});
@@ -259,7 +243,7 @@ void CardAnimator::ClearAllCards() {
 }
 
 void CardAnimator::CleanNotPlayedCards() {
-    for (Card* c : CardObjectsWithTag("Untagged")) {
+    for (Card* c : CardObjectsWithTag(CardTag::Untagged)) {
         std::erase_if(Cards, [c](const engine::Ref<Card>& r) { return r.get() == c; });
         engine::GameObject::Destroy(c->gameObject());
     }
@@ -366,9 +350,9 @@ void CardAnimator::RepositionCards(CardPlayer* player, bool animate, float speed
         const engine::Vec2 p = CardPosition(player, i, space);
         if (animate) {
             if (player->index == 0)
-                AddCardAnimation(card, p, false, speed, true, false, false, 0, "");
+                AddCardAnimation(card, p, {.speed = speed});
             else
-                AddCardAnimationWithRotation(card, p, player->rotation(), false, speed, true, false, false, 0, "");
+                AddCardAnimation(card, p, {.rotation = player->rotation(), .speed = speed});
         } else {
             auto& t = card->transform();
             t.SetPosition({p.x, p.y, 0});
@@ -392,7 +376,7 @@ void CardAnimator::RepositionCardsForLeader(CardPlayer* leader, const std::vecto
             p.y += Constants::CARD_SELECTED_OFFSET;
         card->SetDisplayingOrder(i);
         card->OnHighlight(false);
-        AddCardAnimation(card, p, invoke_state, speed, true, false, false, 0, "");
+        AddCardAnimation(card, p, {.speed = speed, .endsStep = invoke_state});
     }
 }
 
@@ -401,13 +385,13 @@ void CardAnimator::OnSelected(Card* card, bool selected) {
     card->Selected = selected;
     const engine::Vec3 p = card->transform().position();
     const float dy = selected ? Constants::CARD_SELECTED_OFFSET : -Constants::CARD_SELECTED_OFFSET;
-    AddCardAnimation(card, {p.x, p.y + dy}, false, 0.1f, true, false, false, 0, "");
+    AddCardAnimation(card, {p.x, p.y + dy}, {.speed = 0.1f});
 }
 
 void CardAnimator::ClearOutLeftCards() {
     for (Card* c : CardObjects()) {
         const std::string& tag = c->gameObject()->tag;
-        const bool pile = tag == "Pile" || tag == "LastHand" || tag == "Discard";
+        const bool pile = tag == "Pile" || tag == CardTag::LastHand || tag == CardTag::Discard;
         c->transform().SetLocalScale(pile ? ScaleDownVector : ScaleUpVector);
     }
 }

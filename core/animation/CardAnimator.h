@@ -4,9 +4,7 @@
 // first-in-first-out queue of card moves, starting at most one move per frame. When the queue
 // drains after a batch that asked for it (a played card), OnAllAnimationsFinished is raised once.
 //
-// Card objects are children of the animator's object and are classified by tag: "Untagged" (new),
-// "NotPlayed" (in a hand), "PlayedCard" (current trick), "LastHand" (last finished trick),
-// "Pile0"/"Pile1" (won tricks of screen indexes 0+2 / 1+3), "Pile", "Discard".
+// Card objects are children of the animator's object and are classified by tag (CardTag.h).
 //
 // With Enabled off every move is instant; unlike a plain instant move, the animator still runs
 // the move's callbacks then, so a played card still turns face up and collected cards still turn
@@ -18,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "core/animation/CardMove.h"
+#include "core/animation/CardTag.h"
 #include "core/constants/Callbacks.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
@@ -47,16 +47,17 @@ public:
     CardAnimator();
     ~CardAnimator() override;
 
-    // ---- scene values ----
+    // ---- scene values (references to scene objects read as null once destroyed; the anchors are
+    // transforms of objects the scene keeps for the table's lifetime) ----
     bool Enabled = true;
     engine::Event<Card*> OnCardClicked;
     ImageManager* MyImageManager = nullptr;
-    ui::SpriteRenderer* BackGround = nullptr;
+    engine::Ref<ui::SpriteRenderer> BackGround;
     int CardFrontIndex = 0;
     int CardBackIndex = 0;
     // Template with a Card and a SpriteRenderer; when unset, card objects are made from scratch.
-    engine::GameObject* CardPrefab = nullptr;
-    engine::GameObject* DimBackground = nullptr;
+    engine::Ref<engine::GameObject> CardPrefab;
+    engine::Ref<engine::GameObject> DimBackground;
     // Card objects that belong to no hand: the deck while dealing, then the widow, then discards.
     std::vector<engine::Ref<Card>> Cards;
     float BoardLimit = 26;
@@ -65,8 +66,8 @@ public:
     std::array<engine::Transform*, 4> WinPositions{};
     std::array<engine::Transform*, 4> PlayPositions{};
     std::array<engine::Transform*, 4> RevealPositions{};
-    std::array<engine::GameObject*, 4> PlayerIcons{};
-    std::array<ui::Image*, 4> ProfileShadow{};
+    std::array<engine::Ref<engine::GameObject>, 4> PlayerIcons{};
+    std::array<engine::Ref<ui::Image>, 4> ProfileShadow{};
     int LastTrickWinner = 255;
     std::deque<std::shared_ptr<AbstractCardAnimation>> CardAnimations;
     std::shared_ptr<AbstractCardAnimation> CurrentCardAnimation;
@@ -88,27 +89,10 @@ public:
     void OnDisable() override;
 
     // ---- queueing moves ----
-    void AddCardAnimation(Card* card, engine::Vec2 position, bool invoke_state, float speed, bool smooth,
-                          bool wait, bool scale_down, float delay, const std::string& sound,
-                          AnimationFunc pre_func = {}, AnimationFunc post_func = {});
-    void AddCardAnimationWithRotation(Card* card, engine::Vec2 position, engine::Quat rotation, bool invoke_state,
-                                      float speed, bool smooth, bool wait, bool scale_down, float delay,
-                                      const std::string& sound, AnimationFunc pre_func = {},
-                                      AnimationFunc post_func = {});
-    void AddEaseInCardAnimation(Card* card, engine::Vec2 position, bool invoke_state, float speed, bool smooth,
-                                bool wait, bool scale_down, float delay, const std::string& sound,
-                                AnimationFunc pre_func = {}, AnimationFunc post_func = {});
-    void AddEaseInCardAnimationWithRotation(Card* card, engine::Vec2 position, engine::Quat rotation,
-                                            bool invoke_state, float speed, bool smooth, bool wait,
-                                            bool scale_down, float delay, const std::string& sound,
-                                            AnimationFunc pre_func = {}, AnimationFunc post_func = {});
-    void AddEaseOutCardAnimation(Card* card, engine::Vec2 position, bool invoke_state, float speed, bool smooth,
-                                 bool wait, bool scale_down, float delay, const std::string& sound,
-                                 AnimationFunc pre_func = {}, AnimationFunc post_func = {});
-    void AddEaseOutCardAnimationWithRotation(Card* card, engine::Vec2 position, engine::Quat rotation,
-                                             bool invoke_state, float speed, bool smooth, bool wait,
-                                             bool scale_down, float delay, const std::string& sound,
-                                             AnimationFunc pre_func = {}, AnimationFunc post_func = {});
+    // A move to `position` at constant speed, easing in (with a back swing) or easing out.
+    void AddCardAnimation(Card* card, engine::Vec2 position, const CardMove& move = {});
+    void AddEaseInCardAnimation(Card* card, engine::Vec2 position, const CardMove& move = {});
+    void AddEaseOutCardAnimation(Card* card, engine::Vec2 position, const CardMove& move = {});
     // Moves waiting or running.
     bool Busy() const;
 
@@ -196,6 +180,8 @@ protected:
     static int StoredIndex(const char* key, int count);
     virtual const char* BackgroundKey() const;
     void Enqueue(std::shared_ptr<AbstractCardAnimation> move, bool invoke_state);
+    // The callback run when a card lands: the face turn, the tag, then the move's own.
+    AnimationFunc Landing(const CardMove& move);
     void StartMove(const std::shared_ptr<AbstractCardAnimation>& move);
     void QueueStep();
 

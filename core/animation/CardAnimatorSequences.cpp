@@ -122,10 +122,9 @@ void CardAnimator::SendCardToPlayer(CardPlayer* player, Card* card, int index, f
     if (!player || !card) return;
     const engine::Vec2 to = CardPosition(player, index, 0);
     if (player->index == 0)
-        AddEaseOutCardAnimation(card, to, invoke_state, speed, true, false, false, 0, "");
+        AddEaseOutCardAnimation(card, to, {.speed = speed, .endsStep = invoke_state});
     else
-        AddEaseOutCardAnimationWithRotation(card, to, player->rotation(), invoke_state, speed, true, false, false, 0,
-                                            "");
+        AddEaseOutCardAnimation(card, to, {.rotation = player->rotation(), .speed = speed, .endsStep = invoke_state});
 }
 
 // ---------------------------------------------------------------- widow and discards
@@ -172,15 +171,15 @@ void CardAnimator::DiscardCards(CardPlayer* player, const std::vector<Card*>& ca
     for (Card* c : cards) {
         if (!c) continue;
         c->OnHighlight(false);
-        SetTag(c, "Discard");
+        SetTag(c, CardTag::Discard);
         const std::string sound = first ? "DrawCards" : "";
         first = false;
         if (player->index == 0)
-            AddEaseOutCardAnimation(c, to, false, Constants::CARD_SPEED_SLOW, true, false, true, 0, sound,
-                                    Func(&CardAnimator::DiscardPostOpr));
+            AddEaseOutCardAnimation(c, to, {.speed = Constants::CARD_SPEED_SLOW, .scaleDown = true, .sound = sound,
+                .before = Func(&CardAnimator::DiscardPostOpr)});
         else
-            AddEaseOutCardAnimationWithRotation(c, to, player->rotation(), false, Constants::CARD_SPEED_SLOW, true,
-                                                false, true, 0, sound, Func(&CardAnimator::DiscardPostOpr));
+            AddEaseOutCardAnimation(c, to, {.rotation = player->rotation(), .speed = Constants::CARD_SPEED_SLOW,
+                .scaleDown = true, .sound = sound, .before = Func(&CardAnimator::DiscardPostOpr)});
         Cards.emplace_back(c);
         RemoveFromHand(player, c);
     }
@@ -198,14 +197,14 @@ void CardAnimator::DiscardCards(CardPlayer* player, const std::vector<std::uint8
 
 void CardAnimator::SetTagForLastHandCards(CardPlayer* winner) {
     HideLastTrick();
-    for (Card* c : CardObjectsWithTag("LastHand")) {
+    for (Card* c : CardObjectsWithTag(CardTag::LastHand)) {
         c->SetDisplayingOrder(-2);
-        if (!c->Owner) SetTag(c, "Pile");
-        else SetTag(c, c->Owner->index % 2 == 0 ? "Pile0" : "Pile1");
+        if (!c->Owner) SetTag(c, CardTag::Pile);
+        else SetTag(c, c->Owner->index % 2 == 0 ? CardTag::Pile0 : CardTag::Pile1);
     }
-    for (Card* c : CardObjectsWithTag("PlayedCard")) {
+    for (Card* c : CardObjectsWithTag(CardTag::PlayedCard)) {
         c->Owner = winner;
-        SetTag(c, "LastHand");
+        SetTag(c, CardTag::LastHand);
     }
 }
 
@@ -213,7 +212,7 @@ engine::Routine CardAnimator::CleanPlayedCards() {
     bool first = true;
     for (Card* c : CardObjects()) {
         const std::string& tag = c->gameObject()->tag;
-        if (tag == "LastHand") {
+        if (tag == CardTag::LastHand) {
             if (c->Owner) StoreCardForPlayer(c, c->Owner->index, first);
             else c->gameObject()->SetActive(false);
             first = false;
@@ -230,12 +229,11 @@ void CardAnimator::StoreCardForPlayer(Card* card, int player, bool first) {
     const float delay = first ? 0.9f : 0;
     AnimationFunc post = first ? Func(&CardAnimator::StoreCardsPostOpr) : FaceDownFunc();
     if (player == 0)
-        AddEaseInCardAnimation(card, to, false, Constants::CARD_SPEED_FAST, true, false, true, delay, "",
-                               Func(&CardAnimator::SetOrderLastHand), std::move(post));
+        AddEaseInCardAnimation(card, to, {.delay = delay, .scaleDown = true,
+            .before = Func(&CardAnimator::SetOrderLastHand), .after = std::move(post)});
     else
-        AddEaseInCardAnimationWithRotation(card, to, CardPlayer::rotation(player), false, Constants::CARD_SPEED_FAST,
-                                           true, false, true, delay, "", Func(&CardAnimator::SetOrderLastHand),
-                                           std::move(post));
+        AddEaseInCardAnimation(card, to, {.rotation = CardPlayer::rotation(player), .delay = delay, .scaleDown = true,
+            .before = Func(&CardAnimator::SetOrderLastHand), .after = std::move(post)});
 }
 
 void CardAnimator::StoreOtherCards(const std::vector<Card*>& cards, int player, float delay) {
@@ -246,11 +244,10 @@ void CardAnimator::StoreOtherCards(const std::vector<Card*>& cards, int player, 
         const float d = first ? delay : 0;
         first = false;
         if (player == 0)
-            AddEaseInCardAnimation(c, to, false, Constants::CARD_SPEED_FAST, true, false, true, d, "", {},
-                                   FaceDownFunc());
+            AddEaseInCardAnimation(c, to, {.delay = d, .scaleDown = true, .face = CardFace::Down});
         else
-            AddEaseInCardAnimationWithRotation(c, to, CardPlayer::rotation(player), false, Constants::CARD_SPEED_FAST,
-                                               true, false, true, d, "", {}, FaceDownFunc());
+            AddEaseInCardAnimation(c, to, {.rotation = CardPlayer::rotation(player), .delay = d, .scaleDown = true,
+                .face = CardFace::Down});
     }
 }
 
@@ -263,7 +260,7 @@ void CardAnimator::RevealLastTrick(const std::vector<std::uint8_t>& last_trick, 
 
     // Each non-empty slot takes the next "LastHand" object, or a new one when they run out. An
     // empty slot takes none, so the objects never fall behind the slots and none is duplicated.
-    std::vector<Card*> objects = CardObjectsWithTag("LastHand");
+    std::vector<Card*> objects = CardObjectsWithTag(CardTag::LastHand);
     std::size_t next = 0;
     for (int s = 0; s < kSeats; ++s) {
         const std::uint8_t v = s < static_cast<int>(last_trick.size()) ? last_trick[s] : Constants::NO_CARD;
@@ -273,7 +270,7 @@ void CardAnimator::RevealLastTrick(const std::vector<std::uint8_t>& last_trick, 
             c = objects[next++];
         } else {
             c = NewCard({0, 0}, engine::Quat::Identity(), 0);
-            SetTag(c, "LastHand");
+            SetTag(c, CardTag::LastHand);
         }
         c->SetSortingLayer("LastCardTrick");
         SetFaceUp(c, v, false);
@@ -294,7 +291,7 @@ void CardAnimator::HideLastTrick() {
     if (LastTrickWinner == 255) return;
     const engine::Vec2 to = AnchorAt(WinPositions, LastTrickWinner);
     const float angle = engine::NormalizeAngle(CardPlayer::RotationDegrees(LastTrickWinner));
-    for (Card* c : CardObjectsWithTag("LastHand")) {
+    for (Card* c : CardObjectsWithTag(CardTag::LastHand)) {
         c->SetSortingLayer("Card");
         SetFaceDown(c, false);
         engine::GameObject* go = c->gameObject();

@@ -66,7 +66,7 @@ engine::Routine HokmCardAnimator::DetermineHakemCoroutine(Players players, std::
         const std::uint8_t v = values[i];
         if (Card* c = deck[i].get()) {
             SetFaceUp(c, v, false);
-            AddCardAnimation(c, MyPlayingPosition(j), false, 0.5f, true, false, false, 0, "");
+            AddCardAnimation(c, MyPlayingPosition(j), {.speed = 0.5f});
         }
         j = (j + 1) % kSeats;
         co_await engine::WaitForSeconds(0.15);
@@ -127,10 +127,10 @@ void HokmCardAnimator::SendHokmInitialCardToPlayer(CardPlayer* player, Card* car
     if (!player || !card) return;
     if (player->index == 0) {
         const engine::Vec2 to = CardPosition(player, index, player->IsLocal ? 3.1f : 0);
-        AddEaseOutCardAnimation(card, to, invoke_state, speed, true, false, false, 0, "");
+        AddEaseOutCardAnimation(card, to, {.speed = speed, .endsStep = invoke_state});
     } else {
-        AddEaseOutCardAnimationWithRotation(card, CardPosition(player, index, 0), player->rotation(), invoke_state,
-                                            speed, true, false, false, 0, "");
+        AddEaseOutCardAnimation(card, CardPosition(player, index, 0), {.rotation = player->rotation(), .speed = speed,
+            .endsStep = invoke_state});
     }
 }
 
@@ -164,7 +164,7 @@ engine::Routine HokmCardAnimator::DealRestOfCardsCoroutine(Players players, std:
         for (int r = 0; r < kRestCards; ++r)
             for (int j = 1; j < kSeats; ++j) {
                 Card* c = dealt[r * kSeats + j].get();
-                if (!c || c->gameObject()->tag != "NotPlayed") continue;
+                if (!c || c->gameObject()->tag != CardTag::NotPlayed) continue;
                 co_await engine::WaitForSeconds(0.03);
                 if (dealt[r * kSeats + j])
                     SendCardToPlayer(SeatAt(players, j), c, r + kFirstCards, Constants::CARD_SPEED_SLOW, false);
@@ -185,7 +185,7 @@ engine::Routine HokmCardAnimator::DealRestOfCardsCoroutine(Players players, std:
 engine::Routine HokmCardAnimator::CleanPlayedCards(int score) {
     LastTrickScore = score;
     bool first = true;
-    for (Card* c : CardObjectsWithTag("LastHand")) {
+    for (Card* c : CardObjectsWithTag(CardTag::LastHand)) {
         if (c->Owner) StoreCardForPlayer(c, c->Owner->index, score, first ? 0.9f : 0);
         else c->gameObject()->SetActive(false);
         first = false;
@@ -198,12 +198,11 @@ void HokmCardAnimator::StoreCardForPlayer(Card* card, int player, int score, flo
     const int side = ((player % 2) + 2) % 2;
     const engine::Vec2 to = PileSpot(side, score);
     if (side == 0)
-        AddEaseInCardAnimation(card, to, false, Constants::CARD_SPEED_FAST, true, false, true, delay, "",
-                               Func(&CardAnimator::SetOrderLastHand), FaceDownFunc());
+        AddEaseInCardAnimation(card, to, {.delay = delay, .scaleDown = true, .face = CardFace::Down,
+            .before = Func(&CardAnimator::SetOrderLastHand)});
     else
-        AddEaseInCardAnimationWithRotation(card, to, engine::Quat::Euler({0, 0, PileAngle(1)}), false,
-                                           Constants::CARD_SPEED_FAST, true, false, true, delay, "",
-                                           Func(&CardAnimator::SetOrderLastHand), FaceDownFunc());
+        AddEaseInCardAnimation(card, to, {.rotation = engine::Quat::Euler({0, 0, PileAngle(1)}), .delay = delay,
+            .scaleDown = true, .face = CardFace::Down, .before = Func(&CardAnimator::SetOrderLastHand)});
 }
 
 void HokmCardAnimator::HideLastTrick() {
@@ -211,7 +210,7 @@ void HokmCardAnimator::HideLastTrick() {
     if (LastTrickWinner == 255) return;
     const int side = ((LastTrickWinner % 2) + 2) % 2;
     const engine::Vec2 to = PileSpot(side, LastTrickScore);
-    for (Card* c : CardObjectsWithTag("LastHand")) {
+    for (Card* c : CardObjectsWithTag(CardTag::LastHand)) {
         c->SetSortingLayer("Card");
         SetFaceDown(c, false);
         engine::GameObject* go = c->gameObject();
@@ -223,14 +222,14 @@ void HokmCardAnimator::HideLastTrick() {
 }
 
 void HokmCardAnimator::SyncWonTricks(int us, int them, bool winner) {
-    for (Card* c : CardObjectsWithTag("Pile")) c->gameObject()->SetActive(false);
+    for (Card* c : CardObjectsWithTag(CardTag::Pile)) c->gameObject()->SetActive(false);
     auto lay = [this](int side, int k, const char* tag) {
         Card* c = NewCard(PileSpot(side, k), engine::Quat::Euler({0, 0, PileAngle(side)}), -2);
         c->transform().SetLocalScale(ScaleDownVector);
         c->gameObject()->tag = tag;
     };
-    for (int k = 1; k <= us - (winner ? 1 : 0); ++k) lay(0, k, "Pile0");
-    for (int k = 1; k <= them - (winner ? 0 : 1); ++k) lay(1, k, "Pile1");
+    for (int k = 1; k <= us - (winner ? 1 : 0); ++k) lay(0, k, CardTag::Pile0);
+    for (int k = 1; k <= them - (winner ? 0 : 1); ++k) lay(1, k, CardTag::Pile1);
 }
 
 // ---------------------------------------------------------------- hand score
@@ -243,15 +242,14 @@ void HokmCardAnimator::EarnCardsForPoint(float new_score, int winner_team, bool 
     ScoreText = left ? ScoreLeftText : ScoreRightText;
 
     const engine::Vec2 to = ScoreBox ? AnchorPosition(&ScoreBox->transform()) : engine::Vec2{};
-    const std::string pile = "Pile" + std::to_string(winner_team);
+    const std::string pile = winner_team == 0 ? CardTag::Pile0 : CardTag::Pile1;
     bool first = true;
     for (Card* c : CardObjects()) {
         const std::string& tag = c->gameObject()->tag;
-        if (tag != pile && tag != "LastHand") continue;
+        if (tag != pile && tag != CardTag::LastHand) continue;
         const float angle = static_cast<float>(engine::App::Current().random().Range(0, 90));
-        AddEaseInCardAnimationWithRotation(c, to, engine::Quat::Euler({0, 0, angle}), false, 0.8f, true, false, false,
-                                           first ? 0.5f : 0, first ? sound : "", {},
-                                           first ? EarnFunc(true) : EarnFunc(false));
+        AddEaseInCardAnimation(c, to, {.rotation = engine::Quat::Euler({0, 0, angle}), .speed = 0.8f,
+            .delay = first ? 0.5f : 0, .sound = first ? sound : "", .after = first ? EarnFunc(true) : EarnFunc(false)});
         first = false;
     }
 }

@@ -18,13 +18,13 @@ public:
     engine::Vec2 CardPositionTeam1{-4, -4};  // pile origin of screen indexes 0 and 2
     engine::Vec2 CardPositionTeam2{9, -3};   // pile origin of screen indexes 1 and 3
     engine::Vec3 ShakeIntensity{1.5f, 1.5f, 0};
-    engine::GameObject* ScoreBoxLeft = nullptr;
-    engine::GameObject* ScoreBoxRight = nullptr;
-    ui::Text* ScoreLeftText = nullptr;
-    ui::Text* ScoreRightText = nullptr;
+    engine::Ref<engine::GameObject> ScoreBoxLeft;
+    engine::Ref<engine::GameObject> ScoreBoxRight;
+    engine::Ref<ui::Text> ScoreLeftText;
+    engine::Ref<ui::Text> ScoreRightText;
     float NewScore = 0;
-    engine::GameObject* ScoreBox = nullptr;
-    ui::Text* ScoreText = nullptr;
+    engine::Ref<engine::GameObject> ScoreBox;
+    engine::Ref<ui::Text> ScoreText;
 
     using CardAnimator::CleanPlayedCards;
     using CardAnimator::StoreCardForPlayer;

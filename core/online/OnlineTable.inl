@@ -556,7 +556,7 @@ void OnlineTable<Table>::SyncLastTrick(bool server) {
     SetShown(LastTrickButton, true);
     if (!Animator) return;
     for (int k = 0; k < 4; ++k)
-        if (Card* c = Animator->NewCard({0, 0}, engine::Quat::Identity(), k)) c->gameObject()->tag = "LastHand";
+        if (Card* c = Animator->NewCard({0, 0}, engine::Quat::Identity(), k)) c->gameObject()->tag = CardTag::LastHand;
     Animator->HideLastTrickWithID(GetPlayerIndexFromID(winner));
 }
 

@@ -62,7 +62,7 @@ void CardPlayer::AssignCardToPlayer(Card* card) {
     if (!card) return;
     DisplayingCards.emplace_back(card);
     card->Owner = this;
-    SetTag(card, "NotPlayed");
+    SetTag(card, CardTag::NotPlayed);
 }
 
 void CardPlayer::AssignCardToPlayerAtIndex(int at, Card* card) {
@@ -70,7 +70,7 @@ void CardPlayer::AssignCardToPlayerAtIndex(int at, Card* card) {
     at = std::clamp(at, 0, static_cast<int>(DisplayingCards.size()));
     DisplayingCards.insert(DisplayingCards.begin() + at, engine::Ref<Card>(card));
     card->Owner = this;
-    SetTag(card, "NotPlayed");
+    SetTag(card, CardTag::NotPlayed);
 }
 
 int CardPlayer::FindCardPlace(std::uint8_t card) const {
@@ -157,16 +157,16 @@ bool CardPlayer::PlayThisCard(std::uint8_t v, const std::string& sound, bool fat
         return false;
     }
     Card* card = it->get();
-    SetTag(card, "PlayedCard");
+    SetTag(card, CardTag::PlayedCard);
     PlayedCard = card;
     DisplayingCards.erase(it);
     const engine::Vec2 to = Animator->MyPlayingPosition(index);
     if (fat)
-        Animator->AddEaseOutCardAnimation(card, to, true, Constants::CARD_SPEED_FAST, true, true, false, 0, sound,
-                                          Animator->FaceUpFunc());
+        Animator->AddEaseOutCardAnimation(card, to, {.waits = true, .endsStep = true, .sound = sound,
+            .before = Animator->FaceUpFunc()});
     else
-        Animator->AddCardAnimation(card, to, true, Constants::CARD_SPEED_FAST, true, true, false, 0, sound,
-                                   Animator->FaceUpFunc());
+        Animator->AddCardAnimation(card, to, {.waits = true, .endsStep = true, .sound = sound,
+            .before = Animator->FaceUpFunc()});
     --NumberOfDisplayingCards;
     return true;
 }
@@ -175,11 +175,10 @@ bool CardPlayer::PlayMissedCard(Card* card, std::uint8_t v) {
     if (!card) return true;
     card->SetCardValue(v);
     card->Owner = this;
-    SetTag(card, "PlayedCard");
+    SetTag(card, CardTag::PlayedCard);
     PlayedCard = card;
     if (Animator)
-        Animator->AddCardAnimation(card, Animator->MyPlayingPosition(index), false, Constants::CARD_SPEED_FAST, true,
-                                   false, false, 0, "", Animator->FaceUpFunc());
+        Animator->AddCardAnimation(card, Animator->MyPlayingPosition(index), {.before = Animator->FaceUpFunc()});
     return true;
 }
 
@@ -214,9 +213,9 @@ void CardPlayer::ShowAllCards(const std::vector<std::uint8_t>& values) {
         Card* c = DisplayingCards[i].get();
         if (!c) continue;
         c->SetCardValue(values[i]);
-        SetTag(c, "Pile");
-        Animator->AddCardAnimation(c, NextCardPositionSkip(), false, Constants::CARD_SPEED_MEDIUM, true, false, false,
-                                   0, "", reveal);
+        SetTag(c, CardTag::Pile);
+        Animator->AddCardAnimation(c, NextCardPositionSkip(), {.speed = Constants::CARD_SPEED_MEDIUM,
+            .before = reveal});
     }
 }
 

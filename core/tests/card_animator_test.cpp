@@ -63,8 +63,9 @@ TEST_F(AnimatorTest, PlayedCardRaisesTheEventOnceAfterTheMovesBehindIt) {
         starts.push_back(app.time().frameCount);
         startTimes.push_back(app.time().time);
     });
-    t.animator->AddCardAnimation(NewCard(), {0, -2}, true, 0.35f, true, true, false, 0, "", stamp);
-    for (int i = 0; i < 3; ++i) t.animator->AddCardAnimation(NewCard(), {1, 1}, false, 0.35f, true, false, false, 0, "", stamp);
+    t.animator->AddCardAnimation(NewCard(), {0, -2}, {.speed = 0.35f, .waits = true, .endsStep = true,
+        .before = stamp});
+    for (int i = 0; i < 3; ++i) t.animator->AddCardAnimation(NewCard(), {1, 1}, {.speed = 0.35f, .before = stamp});
     std::optional<std::uint64_t> eventFrame;
     t.animator->OnAllAnimationsFinished.Add([&] { eventFrame = app.time().frameCount; });
 
@@ -97,8 +98,8 @@ TEST_F(AnimatorTest, TheEventFiresOncePerDrainThatAskedForIt) {
         table.Activate();
         for (const auto& batch : c.batches) {
             for (bool flag : batch)
-                table.animator->AddCardAnimation(table.animator->NewCard({0, 0}, engine::Quat::Identity(), 0), {3, 3},
-                                                 flag, 0.35f, true, flag, false, 0, "");
+                table.animator->AddCardAnimation(table.animator->NewCard({0, 0}, engine::Quat::Identity(), 0), {3, 3}, {.speed = 0.35f,
+                    .waits = flag, .endsStep = flag});
             if (c.drainBetween) table.Settle();
         }
         table.Settle();
@@ -107,7 +108,7 @@ TEST_F(AnimatorTest, TheEventFiresOncePerDrainThatAskedForIt) {
 }
 
 TEST_F(AnimatorTest, EventIsRaisedInTheFrameLoopNeverWhileQueueing) {
-    t.animator->AddCardAnimation(NewCard(), {0, 0}, true, 0, true, false, false, 0, "");
+    t.animator->AddCardAnimation(NewCard(), {0, 0}, {.speed = 0, .endsStep = true});
     EXPECT_EQ(t.finishedEvents, 0);
     t.Step();  // the move starts
     EXPECT_EQ(t.finishedEvents, 0);
@@ -119,8 +120,9 @@ TEST_F(AnimatorTest, AMoveWhoseCardWasDestroyedIsSkipped) {
     int pre = 0, post = 0, nextPre = 0;
     Card* doomed = NewCard();
     Card* next = NewCard();
-    t.animator->AddCardAnimation(doomed, {4, 4}, true, 0.35f, true, true, false, 0.5f, "Clean", Count(pre), Count(post));
-    t.animator->AddCardAnimation(next, {5, 5}, false, 0.35f, true, false, false, 0, "", Count(nextPre));
+    t.animator->AddCardAnimation(doomed, {4, 4}, {.speed = 0.35f, .delay = 0.5f, .waits = true, .endsStep = true,
+        .sound = "Clean", .before = Count(pre), .after = Count(post)});
+    t.animator->AddCardAnimation(next, {5, 5}, {.speed = 0.35f, .before = Count(nextPre)});
     t.Step(3);  // the first move is delaying
     engine::GameObject::Destroy(doomed->gameObject());
     t.Settle();
@@ -135,8 +137,8 @@ TEST_F(AnimatorTest, AMoveWhoseCardWasDestroyedIsSkipped) {
 
 TEST_F(AnimatorTest, ClearingTheTableLeavesQueuedMovesHarmless) {
     Card* a = NewCard();
-    t.animator->AddCardAnimation(a, {1, 1}, true, 0.35f, true, true, false, 0, "");
-    t.animator->AddCardAnimation(NewCard(), {1, 1}, false, 0.35f, true, false, false, 0, "");
+    t.animator->AddCardAnimation(a, {1, 1}, {.speed = 0.35f, .waits = true, .endsStep = true});
+    t.animator->AddCardAnimation(NewCard(), {1, 1}, {.speed = 0.35f});
     t.Step();
     t.animator->ClearAllCards();
     t.Settle();
@@ -161,7 +163,7 @@ TEST_F(AnimatorTest, WithAnimationOffAPlayedCardStillTurnsUpAndCallbacksRun) {
     played->Owner = &remote;
     t.animator->StoreCardForPlayer(played, 1, true);
     int after = 0;
-    t.animator->AddCardAnimation(NewCard(), {0, 0}, false, 0.35f, true, false, false, 0, "", {}, Count(after));
+    t.animator->AddCardAnimation(NewCard(), {0, 0}, {.speed = 0.35f, .after = Count(after)});
     t.Run(1.0f);  // the first collected card's delay still holds the queue
     EXPECT_FALSE(played->faceUp);
     EXPECT_EQ(played->card_value, 255);
@@ -170,6 +172,29 @@ TEST_F(AnimatorTest, WithAnimationOffAPlayedCardStillTurnsUpAndCallbacksRun) {
     EXPECT_NEAR(played->transform().localScale().x, 0.7f, 1e-4);
     EXPECT_EQ(after, 1);
     EXPECT_EQ(t.CountSounds("Dagger"), 0);  // instant moves are silent
+}
+
+// A move's landing turns the face, then sets the tag, then runs its own callback; a move without
+// them keeps the card as it was.
+TEST_F(AnimatorTest, ALandingTurnsTheFaceAndTagsTheCardBeforeItsCallback) {
+    Card* card = NewCard();
+    t.animator->SetFaceUp(card, 40, false);
+    Card* kept = NewCard();
+    kept->gameObject()->tag = CardTag::NotPlayed;
+    std::optional<std::pair<bool, std::string>> seenByCallback;
+    AnimationFunc after;
+    after.Add([&](Card* c) { seenByCallback = {c->faceUp, c->gameObject()->tag}; });
+    t.animator->AddEaseInCardAnimation(card, {2, 2},
+                                       {.speed = 0.35f, .face = CardFace::Down, .tag = CardTag::Pile, .after = after});
+    t.animator->AddCardAnimation(kept, {3, 3});
+    t.Settle();
+    EXPECT_FALSE(card->faceUp);
+    EXPECT_EQ(card->gameObject()->tag, CardTag::Pile);
+    ASSERT_TRUE(seenByCallback);
+    EXPECT_FALSE(seenByCallback->first);
+    EXPECT_EQ(seenByCallback->second, CardTag::Pile);
+    EXPECT_EQ(kept->gameObject()->tag, CardTag::NotPlayed);
+    EXPECT_TRUE(Near(XY(kept), {3, 3}));
 }
 
 // ---------------------------------------------------------------- faces

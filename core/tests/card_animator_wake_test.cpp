@@ -40,7 +40,7 @@ TEST(CardAnimatorWake, QueuedMovesAreNotSkippedByAFastForwardingClock) {
         const double start = app.time().unscaledTime;
         for (int i = 0; i < 3; ++i) {
             Card* c = animator->NewCard({0, 0}, engine::Quat::Identity(), i);
-            animator->AddCardAnimation(c, {1.0f * i, 2}, i == 0, 0.35f, true, i == 0, false, 0, "");
+            animator->AddCardAnimation(c, {1.0f * i, 2}, {.speed = 0.35f, .waits = i == 0, .endsStep = i == 0});
         }
         ASSERT_TRUE(cluster.RunUntil([&] { return finished > 0; }, 1000));
         EXPECT_EQ(finished, 1);

@@ -14,9 +14,10 @@ TEST(CardMoveTakeover, TheLaterMoveOwnsTheCard) {
         rig::Table<> t;
         t.Activate();
         Card* card = t.animator->NewCard({0, 0}, engine::Quat::Identity(), 0);
-        t.animator->AddCardAnimation(card, {10, 0}, false, 2.0f, true, false, false, 0, "");
+        t.animator->AddCardAnimation(card, {10, 0}, {.speed = 2.0f});
         t.Step(3);  // the long move runs
-        t.animator->AddCardAnimation(card, {0, -5}, true, 0.35f, animated, true, false, 0, "");
+        t.animator->AddCardAnimation(card, {0, -5}, {.speed = 0.35f, .smooth = animated, .waits = true,
+            .endsStep = true});
         t.Run(3);
         EXPECT_TRUE(Near(XY(card), {0, -5})) << (animated ? "animated" : "instant") << " at " << XY(card).x << ", "
                                               << XY(card).y;

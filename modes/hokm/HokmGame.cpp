@@ -264,7 +264,7 @@ void Game::OnTurnSelectingCard() {
 
 bool Game::IsItEligableToPlay(Card* card, bool should_follow_suit) {
     if (!card || card->card_value == 255) return false;
-    if (card->Owner != LocalPlayer() || !card->gameObject() || card->gameObject()->tag != "NotPlayed") return false;
+    if (card->Owner != LocalPlayer() || !card->gameObject() || card->gameObject()->tag != CardTag::NotPlayed) return false;
     if (!should_follow_suit || !DataManager) return true;
     const Suits led = DataManager->GetCurrentSuit(true);
     if (led == Suits::NoSuits) return true;
@@ -281,7 +281,7 @@ void Game::OnCardSelected(Card* card) {
             CanDoAction = false;
             HighlightEligibleCards(true);
             PlaySelectedCard(card->card_value, true);
-        } else if (card->Owner == LocalPlayer() && card->gameObject() && card->gameObject()->tag == "NotPlayed") {
+        } else if (card->Owner == LocalPlayer() && card->gameObject() && card->gameObject()->tag == CardTag::NotPlayed) {
             CardError(card);
         }
         return;

@@ -320,7 +320,7 @@ engine::Routine Game::DiscardCardsForBot() {
 bool Game::IsItEligableToDiscard(Card* card) {
     if (!Leader) engine::Debug::LogError("Leader is not decided to discard cards");
     if (!card || card->card_value == Constants::NO_CARD) return false;
-    const bool inHand = card->gameObject() && card->gameObject()->tag == "NotPlayed";
+    const bool inHand = card->gameObject() && card->gameObject()->tag == CardTag::NotPlayed;
     return (card->Owner == Leader || card->Owner == nullptr) && inHand && AmITheLeader();
 }
 
@@ -423,7 +423,7 @@ void Game::OnTurnSelectingCard() {
 bool Game::IsItEligableToPlay(Card* card, bool should_follow_suit) {
     if (!card || card->card_value == Constants::NO_CARD || !DataManager) return false;
     CardPlayer* bottom = LocalPlayer();
-    if (card->Owner != bottom || !card->gameObject() || card->gameObject()->tag != "NotPlayed") return false;
+    if (card->Owner != bottom || !card->gameObject() || card->gameObject()->tag != CardTag::NotPlayed) return false;
 
     const std::uint8_t value = card->card_value;
     if (DataManager->GetGameMode(false) == GameMode::Normal &&
@@ -442,7 +442,7 @@ bool Game::IsItEligableToPlay(Card* card, bool should_follow_suit) {
 void Game::OnCardSelected(Card* card) {
     if (ProfilePanelOpr) ProfilePanelOpr->ClosePanel();
     if (!card) return;
-    const bool inMyHand = card->Owner == LocalPlayer() && card->gameObject() && card->gameObject()->tag == "NotPlayed";
+    const bool inMyHand = card->Owner == LocalPlayer() && card->gameObject() && card->gameObject()->tag == CardTag::NotPlayed;
 
     if (gameState == GameState::TurnSelectingCard && IsLocalPlayer() && CanDoAction) {
         if (IsItEligableToPlay(card, true)) {
