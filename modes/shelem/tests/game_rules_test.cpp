@@ -298,5 +298,57 @@ TEST_F(TableRules, EqualTotalsNeverEndTheGameHoweverHighTheyAre) {
     ASSERT_TRUE(LocalTurnToBid()) << "the next round is dealt";
 }
 
+// Calls the table's contract scoring directly, with the totals the safe threshold looks at.
+struct ContractScoring : Shelem::Game {
+    static bool Score(Shelem::Game& g, int mine, int theirs, int& myShown, int& theirShown) {
+        return (g.*(&ContractScoring::ScoreTheContract))(mine, theirs, myShown, theirShown);
+    }
+};
+
+// A team whose total has reached the safe threshold scores nothing against a made contract; just
+// below it, or against a failed contract, it keeps its points. Both sides alike.
+TEST_F(TableRules, ATeamPastTheSafeThresholdScoresNothingAgainstAMadeContract) {
+    SinglePlayerOptions::OnEndScoreChange(0);
+    Open();
+    data->decks = {hand.deck()};
+    ASSERT_TRUE(LocalTurnToBid());
+    const int bid = data->GetHighestBid(false);
+    ASSERT_GT(bid, 0);
+    const int safe = game->GET_SAFE_THRESHOLD();
+    const int made = bid + 10, failed = bid - 10;
+    struct Case {
+        const char* what;
+        bool oursHoldsIt;    // the contract is the bottom seat's team's
+        int otherTotal;      // the total of the team without the contract
+        int holderPoints;
+        int expectedOther;   // the other team's round score; -1: its own points
+    };
+    const std::vector<Case> cases = {
+        {"ours made, theirs just below", true, safe - 1, made, -1},
+        {"ours made, theirs at the threshold", true, safe, made, 0},
+        {"ours made, theirs past it", true, safe + 40, made, 0},
+        {"ours failed, theirs at the threshold", true, safe, failed, -1},
+        {"theirs made, ours just below", false, safe - 1, made, -1},
+        {"theirs made, ours at the threshold", false, safe, made, 0},
+        {"theirs failed, ours at the threshold", false, safe, failed, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int holderSeat = c.oursHoldsIt ? 0 : 1, otherSeat = 1 - holderSeat;
+        game->Leader = Seat(holderSeat);
+        data->AddToTotalScore(otherSeat, c.otherTotal - data->GetTotalScore(otherSeat, false));
+        data->AddToTotalScore(holderSeat, -data->GetTotalScore(holderSeat, false));
+        const int otherPoints = 165 - c.holderPoints;
+        const int mine = c.oursHoldsIt ? c.holderPoints : otherPoints;
+        const int theirs = c.oursHoldsIt ? otherPoints : c.holderPoints;
+        int myShown = 0, theirShown = 0;
+        ContractScoring::Score(*game, mine, theirs, myShown, theirShown);
+        const int otherScore = c.oursHoldsIt ? game->TheirRoundScore : game->MyRoundScore;
+        EXPECT_EQ(otherScore, c.expectedOther < 0 ? otherPoints : c.expectedOther);
+        // The points shown are the other team's own, whatever enters the totals.
+        EXPECT_EQ(c.oursHoldsIt ? theirShown : myShown, otherPoints);
+    }
+}
+
 }  // namespace
 }  // namespace shelem_table

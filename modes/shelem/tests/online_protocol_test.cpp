@@ -87,6 +87,21 @@ protected:
             EXPECT_EQ(CommonRecord(), before) << c.what;
         }
     }
+    // Member i's server record with 40 more points for seat 2: a sound record that every member
+    // would take from the master, so only the sender check keeps it out. Member i's own record
+    // stays as it was.
+    Bytes ForgedRecord(std::size_t i) {
+        Bytes forged;
+        Do(i, [&] {
+            auto* d = Parts(i)->data.get();
+            const Bytes kept = *d->GetSerializedData();
+            d->AddToScore(2, 40);
+            forged = *d->GetSerializedData();
+            d->ApplyData(kept, true);
+        });
+        EXPECT_NE(forged, ServerRecord(i));
+        return forged;
+    }
     int SummaryRows(std::size_t i) {
         int n = 0;
         Do(i, [&] {
@@ -161,7 +176,7 @@ TEST_F(OnlineShelemCalls, CardCallsThatDoNotFitAreIgnoredEverywhere) {
         {"a member playing another's seat", 3, "OnCardReceived", card(lead, kLeader)},
         {"a bid in card play", kLeader, "OnBidReceived", [] { return std::vector<net::Value>{B(90), B(kLeader), net::Value(true)}; }},
         {"discards in card play", kLeader, "OnCardsDiscarded", [&] { return std::vector<net::Value>{discards}; }},
-        {"a record from a member that is not the master", 2, "BroadCastGameData", [&] { return std::vector<net::Value>{ServerRecord(2)}; }, net::RpcTarget::All},
+        {"a record from a member that is not the master", 2, "BroadCastGameData", [&] { return std::vector<net::Value>{ForgedRecord(2)}; }, net::RpcTarget::All},
         {"wrong argument types", kLeader, "OnCardReceived", [&] { return std::vector<net::Value>{net::Value(std::int32_t(lead)), net::Value(std::string("x")), net::Value(true)}; }},
     });
     // A summary row only comes from the master.
