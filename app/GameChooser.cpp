@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
-#include "platform/render/input/Input.h"
+#include "platform/engine/Input.h"
 #include "platform/ui/UI.h"
 #include "platform/ui/layout/RectBuilder.h"
 
@@ -99,7 +99,7 @@ void GameChooser::Update() {
     // The felt covers the whole view whatever the window's shape.
     if (background && app.device().screenHeight > 0)
         background->size = {10.0f * app.device().screenWidth / app.device().screenHeight, 10};
-    if (render::Input::GetKeyDown(render::Key::Escape)) app.Quit();
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) app.Quit();
 }
 
 }  // namespace app

@@ -102,8 +102,8 @@ TEST_F(GameChooserTest, AMissingTableIsToldAndTheBackKeyQuits) {
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->isOn());
     EXPECT_FALSE(a.quitRequested());
-    render::Input::Of(a).BeginFrame();
-    input.KeyDown(a, render::Key::Escape);
+    engine::Input::Of(a).BeginFrame();
+    input.KeyDown(a, engine::Key::Escape);
     a.tick(1.0f / 60);
     EXPECT_TRUE(a.quitRequested());
 }

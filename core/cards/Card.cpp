@@ -4,7 +4,7 @@
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/render/input/Clickable.h"
+#include "platform/ui/widgets/Clickable.h"
 #include "platform/ui/graphics/SpriteRenderer.h"
 
 namespace {
@@ -127,9 +127,9 @@ void Card::OnCardClicked() {
 }
 
 void Card::Awake() {
-    if (gameObject()->GetComponent<render::Clickable>()) return;
+    if (gameObject()->GetComponent<ui::Clickable>()) return;
     // The hook acts on the object it is given, so copies of a card template keep working.
-    gameObject()->AddComponent<render::Clickable>()->onClick.Add([](engine::GameObject* go) {
+    gameObject()->AddComponent<ui::Clickable>()->onClick.Add([](engine::GameObject* go) {
         if (Card* card = go ? go->GetComponent<Card>() : nullptr) card->OnCardClicked();
     });
 }

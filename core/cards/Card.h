@@ -66,7 +66,7 @@ public:
     // Greys the card out (half brightness) or restores white.
     void OnHighlight(bool highlight);
     void OnCardClicked();
-    // Gives the card object a click hook (render::Clickable) that calls OnCardClicked, so presses on
+    // Gives the card object a click hook (ui::Clickable) that calls OnCardClicked, so presses on
     // the card's picture in the window reach the table.
     void Awake() override;
     // Copies the handlers of event (a table's card-click event) into ClickEvent.

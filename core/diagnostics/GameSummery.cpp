@@ -5,7 +5,7 @@
 #include "core/presentation/ImageManager.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
-#include "platform/render/input/Input.h"
+#include "platform/engine/Input.h"
 #include "platform/ui/graphics/SpriteRenderer.h"
 #include "platform/ui/kit/NotificationDialog.h"
 #include "platform/ui/widgets/InputField.h"
@@ -22,7 +22,7 @@ void GameSummery::Start() {
 }
 
 void GameSummery::Update() {
-    const auto& input = render::Input::Current();
+    const auto& input = engine::Input::Current();
     const auto& device = engine::App::Current().device();
     const float w = device.screenWidth > 0 ? float(device.screenWidth) : 1;
     const float h = device.screenHeight > 0 ? float(device.screenHeight) : 1;

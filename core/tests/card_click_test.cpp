@@ -2,7 +2,7 @@
 
 #include "core/cards/Card.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/input/Clickable.h"
+#include "platform/ui/widgets/Clickable.h"
 #include "platform/ui/graphics/SpriteRenderer.h"
 
 namespace {
@@ -13,14 +13,14 @@ TEST(CardClickTest, APressOnTheCardsPictureRaisesItsClickEventAlsoOnCopies) {
     auto* templ = engine::GameObject::Create("CardPrefab");
     templ->AddComponent<ui::SpriteRenderer>();
     templ->AddComponent<Card>();
-    ASSERT_EQ(templ->GetComponents<render::Clickable>().size(), 1u);
+    ASSERT_EQ(templ->GetComponents<ui::Clickable>().size(), 1u);
 
     auto* copy = engine::GameObject::Instantiate(templ);
     Card* card = copy->GetComponent<Card>();
     std::vector<Card*> clicked;
     card->ClickEvent.Add([&](Card* c) { clicked.push_back(c); });
-    EXPECT_EQ(copy->GetComponents<render::Clickable>().size(), 1u) << "the copy keeps one hook";
-    EXPECT_TRUE(copy->GetComponent<render::Clickable>()->Click());
+    EXPECT_EQ(copy->GetComponents<ui::Clickable>().size(), 1u) << "the copy keeps one hook";
+    EXPECT_TRUE(copy->GetComponent<ui::Clickable>()->Click());
     EXPECT_EQ(clicked, std::vector<Card*>{card});
 }
 

@@ -16,7 +16,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/net/Client.h"
 #include "platform/net/Service.h"
-#include "platform/render/input/Input.h"
+#include "platform/engine/Input.h"
 #include "platform/ui/graphics/SpriteRenderer.h"
 #include "platform/ui/kit/NotificationDialog.h"
 #include "platform/ui/widgets/Image.h"
@@ -590,7 +590,7 @@ TEST_F(GameSummeryTest, CardValuesPerModeTrumpAndLedSuit) {
 }
 
 TEST_F(GameSummeryTest, DraggingPansHorizontally) {
-    auto& input = render::Input::Current();
+    auto& input = engine::Input::Current();
     viewer->panSpeed = 10;
     viewer->transform().SetPosition({1, 2, 3});
     input.pointerPosition = {640, 100};

@@ -22,7 +22,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/net/Client.h"
-#include "platform/render/input/Input.h"
+#include "platform/engine/Input.h"
 #include "platform/ui/animation/Animator.h"
 #include "platform/ui/graphics/Camera.h"
 #include "platform/ui/kit/ModalWindow.h"
@@ -95,7 +95,7 @@ void Game::Start() {
 }
 
 void Game::Update() {
-    if (render::Input::GetKeyDown(render::Key::Escape)) SetShown(SettingCanvas, true);
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) SetShown(SettingCanvas, true);
 }
 
 void Game::SetCurrentGameConfig(int end_score, const std::string& game_type) {

@@ -27,7 +27,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/net/Client.h"
-#include "platform/render/input/Input.h"
+#include "platform/engine/Input.h"
 #include "platform/ui/animation/Animator.h"
 #include "platform/ui/kit/ModalWindow.h"
 #include "platform/ui/kit/NotificationDialog.h"
@@ -144,7 +144,7 @@ void Game::Start() {
 }
 
 void Game::Update() {
-    if (render::Input::GetKeyDown(render::Key::Escape)) SetShown(SettingCanvas, true);
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) SetShown(SettingCanvas, true);
 }
 
 void Game::SetCurrentGameConfig(int end_score, const std::string& game_type, ScoreType score_type) {

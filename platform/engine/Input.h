@@ -1,23 +1,22 @@
 #pragma once
 // Per-app input state, filled by the window before each frame and read by the app's code: keys
 // pressed since the last frame (polled from Update), the pointer, and the back key (Escape, the
-// phone's back button) as an event. Header-only, so any code can read it without linking the
-// window.
+// phone's back button) as an event.
 #include <set>
 
 #include "platform/engine/App.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 
-namespace render {
+namespace engine {
 
 enum class Key { Escape, Return, Backspace, Tab, Left, Right, Up, Down, Space };
 
 class Input {
 public:
     // The input of the app whose code is running.
-    static Input& Current() { return engine::App::Current().Statics<Input>(); }
-    static Input& Of(engine::App& app) { return app.Statics<Input>(); }
+    static Input& Current() { return App::Current().Statics<Input>(); }
+    static Input& Of(App& app) { return app.Statics<Input>(); }
     // Polled in Update: the key went down since the previous frame.
     static bool GetKeyDown(Key k) { return Current().keysDown_.count(k) > 0; }
 
@@ -40,4 +39,4 @@ private:
     std::set<Key> keysDown_;
 };
 
-}  // namespace render
+}  // namespace engine

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/render/input/Clickable.h"
+#include "platform/ui/widgets/Clickable.h"
 #include "platform/ui/kit/ModalWindow.h"
 #include "platform/ui/kit/NotificationDialog.h"
 #include "platform/ui/widgets/Button.h"
@@ -171,7 +171,7 @@ void SceneLayout::Visit(engine::GameObject& go, const ui::Rect& parentRect, bool
         item.quad.angle = t.eulerAngles().z;
         item.flipX = sr->flipX != (scale.x < 0);
         item.flipY = sr->flipY != (scale.y < 0);
-        item.raycastTarget = HasEnabled<Clickable>(go);
+        item.raycastTarget = HasEnabled<ui::Clickable>(go);
         sprites.emplace_back(item, order++);
     }
 
@@ -186,7 +186,7 @@ void SceneLayout::Visit(engine::GameObject& go, const ui::Rect& parentRect, bool
         item.clip = clip;
         bool target = HasEnabled<ui::Selectable>(go) || HasEnabled<ui::ScrollList>(go) ||
                       HasEnabled<ui::NotificationDialog>(go) || HasEnabled<ui::ModalWindow>(go) ||
-                      HasEnabled<Clickable>(go);
+                      HasEnabled<ui::Clickable>(go);
         for (auto* img : go.GetComponents<ui::Image>()) target = target || (img->enabled() && img->raycastTarget);
         for (auto* txt : go.GetComponents<ui::Text>()) target = target || (txt->enabled() && txt->raycastTarget);
         item.raycastTarget = target && ui::CanvasGroup::AllowsRaycasts(&go);

@@ -7,7 +7,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Guard.h"
 #include "platform/engine/Log.h"
-#include "platform/render/input/Clickable.h"
+#include "platform/ui/widgets/Clickable.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/HorizontalSelector.h"
 #include "platform/ui/widgets/InputField.h"
@@ -53,7 +53,7 @@ engine::Component* InputDispatcher::HandlerAt(const SceneLayout& layout, engine:
         if (auto* c = EnabledOn<ui::Toggle>(*g)) return c;
         if (auto* c = EnabledOn<ui::HorizontalSelector>(*g)) return c;
         if (auto* c = EnabledOn<ui::Button>(*g)) return c;
-        if (auto* c = EnabledOn<Clickable>(*g)) return c;
+        if (auto* c = EnabledOn<ui::Clickable>(*g)) return c;
         if (item->kind == DrawItem::Kind::Sprite) break;
     }
     return nullptr;
@@ -152,7 +152,7 @@ void InputDispatcher::Activate(engine::Component* handler, const DrawItem* item,
             else sel->Next();
         } else if (auto* b = dynamic_cast<ui::Button*>(handler)) {
             b->Click();
-        } else if (auto* c = dynamic_cast<Clickable*>(handler)) {
+        } else if (auto* c = dynamic_cast<ui::Clickable*>(handler)) {
             c->Click();
         }
     });

@@ -12,7 +12,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/render/SceneLayout.h"
-#include "platform/render/input/Input.h"
+#include "platform/engine/Input.h"
 
 namespace ui {
 class InputField;
@@ -21,6 +21,9 @@ class ScrollList;
 }
 
 namespace render {
+
+using engine::Input;
+using engine::Key;
 
 class InputDispatcher {
 public:

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
-#include "platform/render/input/Clickable.h"
+#include "platform/ui/widgets/Clickable.h"
 #include "platform/ui/UI.h"
 
 namespace rendertest {
@@ -68,8 +68,8 @@ inline void BuildTable(TableScene& s) {
     s.back = Card("Back", "CardBack/3", {3, 1, 0}, 0, -90);
     Card("JokerR", "CardFront/1/53", {1.5f, -1, 0}, 0, 15);
     Card("Seven", "CardFront/2/21", {-5, 1, 0}, 0, 90);
-    s.aceOfSpades->AddComponent<render::Clickable>()->onClick.Add([&s](engine::GameObject*) { ++s.aceClicks; });
-    s.queenOfHearts->AddComponent<render::Clickable>()->onClick.Add([&s](engine::GameObject*) { ++s.queenClicks; });
+    s.aceOfSpades->AddComponent<ui::Clickable>()->onClick.Add([&s](engine::GameObject*) { ++s.aceClicks; });
+    s.queenOfHearts->AddComponent<ui::Clickable>()->onClick.Add([&s](engine::GameObject*) { ++s.queenClicks; });
 
     s.english = Label("English", "Shelem & Hokm", {0, -40}, 32, engine::Color::white());
     s.persian = Label("Persian", "\u0634\u0644\u0645 \u0648 \u062D\u06A9\u0645 \u06F1\u06F2\u06F3", {0, -100}, 32,

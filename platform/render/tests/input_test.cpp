@@ -179,7 +179,7 @@ TEST_F(InputTest, APressGoesToTheNearestHandlerAboveAndNeedsItsReleaseThere) {
     input.PointerUp(app, layout, onIcon);
     EXPECT_EQ(clicks, 1) << "pressed elsewhere";
 
-    auto* clickable = scene.aceOfSpades->GetComponent<render::Clickable>();
+    auto* clickable = scene.aceOfSpades->GetComponent<ui::Clickable>();
     clickable->interactable = false;
     Click(At(scene.aceOfSpades, 0.2f, 0.5f));
     EXPECT_EQ(scene.aceClicks, 0);
@@ -230,10 +230,10 @@ TEST_F(InputTest, TypedTextGoesToTheFocusedFieldUntilItEnds) {
     input.TextInput(app, "Hokm!");
     input.TextInput(app, "\u0634");
     EXPECT_EQ(field->text(), "Hokm!") << "the character limit holds";
-    input.KeyDown(app, render::Key::Backspace);
+    input.KeyDown(app, engine::Key::Backspace);
     input.TextInput(app, "\u0634");
     EXPECT_EQ(field->text(), "Hokm\u0634");
-    input.KeyDown(app, render::Key::Return);
+    input.KeyDown(app, engine::Key::Return);
     EXPECT_EQ(submitted, std::vector<std::string>{"Hokm\u0634"});
     EXPECT_EQ(input.focused(), nullptr);
     input.TextInput(app, "z");
@@ -250,21 +250,21 @@ TEST_F(InputTest, TypedTextGoesToTheFocusedFieldUntilItEnds) {
 struct BackProbe : engine::Component {
     int seen = 0;
     void Update() override {
-        if (render::Input::GetKeyDown(render::Key::Escape)) ++seen;
+        if (engine::Input::GetKeyDown(engine::Key::Escape)) ++seen;
     }
 };
 
 TEST_F(InputTest, EscapeIsTheBackKeyForOneFrame) {
     auto* probe = GameObject::Create("Probe")->AddComponent<BackProbe>();
     int backs = 0;
-    render::Input::Of(app).backPressed.Add([&] { ++backs; });
+    engine::Input::Of(app).backPressed.Add([&] { ++backs; });
     auto frame = [&] {
-        render::Input::Of(app).BeginFrame();
+        engine::Input::Of(app).BeginFrame();
         app.tick(1.0f / 60);
     };
     frame();
-    render::Input::Of(app).BeginFrame();
-    input.KeyDown(app, render::Key::Escape);
+    engine::Input::Of(app).BeginFrame();
+    input.KeyDown(app, engine::Key::Escape);
     EXPECT_EQ(backs, 1);
     app.tick(1.0f / 60);
     EXPECT_EQ(probe->seen, 1);
@@ -319,7 +319,7 @@ TEST_F(InputTest, ScrollListRowsAreLaidOutClippedAndScrolled) {
 }
 
 TEST_F(InputTest, AThrowingHandlerIsLoggedNotThrown) {
-    scene.aceOfSpades->GetComponent<render::Clickable>()->onClick.Add(
+    scene.aceOfSpades->GetComponent<ui::Clickable>()->onClick.Add(
         [](GameObject*) { throw std::runtime_error("boom"); });
     Draw();
     EXPECT_NO_THROW(Click(At(scene.aceOfSpades, 0.2f, 0.5f)));

@@ -84,7 +84,7 @@ TEST_F(WindowTest, FocusBackKeyAndCloseReachTheApp) {
         probe = engine::GameObject::Create("Probe")->AddComponent<FocusProbe>();
     }
     int backs = 0;
-    render::Input::Of(app).backPressed.Add([&] { ++backs; });
+    engine::Input::Of(app).backPressed.Add([&] { ++backs; });
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;

@@ -1,14 +1,13 @@
 #pragma once
 // Makes a world sprite answer clicks and touches: when the pointer is pressed and released over the
 // sprite drawn by the SpriteRenderer of the same object (the topmost such sprite, after the UI), the
-// window raises onClick with the object. Header-only, so table code can attach it without linking
-// the window. A template's handlers come along with its copies, so a handler should act on the
+// window raises onClick with the object. A template's handlers come along with its copies, so a handler should act on the
 // object it is given rather than on an object it captured.
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 
-namespace render {
+namespace ui {
 
 class Clickable : public engine::Cloneable<Clickable> {
 public:
@@ -23,4 +22,4 @@ public:
     }
 };
 
-}  // namespace render
+}  // namespace ui
