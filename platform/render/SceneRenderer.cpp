@@ -390,169 +390,184 @@ void SceneRenderer::DrawText(const std::string& text, const Quad& q, int pixelSi
     Blit(t, Inside(q, dx, dy, w, hh), color);
 }
 
+// A dialog's panel when it has no picture, and the title and text it has no objects for.
+void SceneRenderer::DrawPanel(const WidgetDraw& w, const std::string& title, const std::string& description,
+                              bool ownTitle, bool ownText) {
+    const Quad& q = w.q;
+    if (!w.hasImage) {
+        FillShape(Shape::RoundRect, Inside(q, 4, -6, q.width, q.height), WithAlpha(Color(0, 0, 0, 0.35f), w.a), 0.06f);
+        FillShape(Shape::RoundRect, q, WithAlpha(kPanel, w.a), 0.06f);
+    }
+    const Vec2 one{1, 1};
+    if (!ownTitle && !title.empty())
+        DrawText(title, q.Sub(0.05f, 0.75f, 0.95f, 0.95f), 28, true, ui::RtlText::StartsRtl(title),
+                 ui::TextAlignment::Center, WithAlpha(kInk, w.a), one);
+    if (!ownText && !description.empty())
+        DrawText(description, q.Sub(0.05f, 0.25f, 0.95f, 0.75f), 22, false, ui::RtlText::StartsRtl(description),
+                 ui::TextAlignment::Center, WithAlpha(kInk, w.a), one);
+}
+
+void SceneRenderer::DrawModalWindow(const WidgetDraw& w, const ui::ModalWindow& d) {
+    DrawPanel(w, d.titleText, d.descriptionText, bool(d.titleObject), bool(d.descriptionObject));
+}
+
+void SceneRenderer::DrawNotificationDialog(const WidgetDraw& w, const ui::NotificationDialog& d) {
+    DrawPanel(w, d.titleText, d.descriptionText, bool(d.titleObject), bool(d.descriptionObject));
+}
+
+// A button without a picture of its own gets the kit's plain face.
+void SceneRenderer::DrawButton(const WidgetDraw& w, const ui::Button& b) {
+    Color face = WithAlpha(kControl, w.a), edge = WithAlpha(kControlEdge, w.a);
+    if (w.dim < 1) {
+        face = Mul(face, kDisabled);
+        edge = Mul(edge, kDisabled);
+    }
+    FillShape(Shape::RoundRect, w.q, face, 0.2f);
+    FillShape(Shape::RoundRing, w.q, edge, 0.2f);
+    if (!b.Label() && !b.buttonText.empty())
+        DrawText(b.buttonText, w.q, static_cast<int>(std::clamp(w.q.height * 0.45f, 10.0f, 40.0f)), false,
+                 ui::RtlText::StartsRtl(b.buttonText), ui::TextAlignment::Center, WithAlpha(kInk, w.a * w.dim), {1, 1});
+}
+
+// The tick box at the toggle's left edge.
+void SceneRenderer::DrawToggle(const WidgetDraw& w, const ui::Toggle& t) {
+    const float side = std::min(w.q.height, 40.0f) * 0.8f;
+    Quad box = Inside(w.q, -w.q.width / 2 + side / 2 + 4, 0, side, side);
+    const Color edge = WithAlpha(kControlEdge, w.a * w.dim);
+    const Color fill = WithAlpha(t.isOn() ? kAccent : Color::white(), w.a * w.dim);
+    FillShape(Shape::RoundRect, box, fill, 0.2f);
+    FillShape(Shape::RoundRing, box, edge, 0.2f);
+    if (t.isOn())
+        DrawText("\u2713", box, static_cast<int>(side * 0.8f), true, false, ui::TextAlignment::Center,
+                 WithAlpha(Color::white(), w.a * w.dim), {1, 1}, false);
+}
+
+// The track, its filled part and the handle.
+void SceneRenderer::DrawSlider(const WidgetDraw& w, const ui::Slider& s) {
+    const float n = std::clamp(s.normalizedValue(), 0.0f, 1.0f);
+    const float th = std::max(4.0f, w.q.height * 0.25f), knob = std::max(8.0f, w.q.height * 0.8f);
+    Quad track = Inside(w.q, 0, 0, w.q.width, th);
+    FillShape(Shape::RoundRect, track, WithAlpha(kTrack, w.a * w.dim), 0.5f);
+    FillShape(Shape::RoundRect, track.Sub(0, 0, n, 1), WithAlpha(kAccent, w.a * w.dim), 0.5f);
+    Quad handle = Inside(w.q, -w.q.width / 2 + w.q.width * n, 0, knob, knob);
+    FillShape(Shape::Circle, handle, WithAlpha(Color::white(), w.a * w.dim));
+    FillShape(Shape::CircleRing, handle, WithAlpha(kControlEdge, w.a * w.dim));
+}
+
+// The arrows either side, and the current choice when no text of its own shows it.
+void SceneRenderer::DrawSelector(const WidgetDraw& w, const ui::HorizontalSelector& sel) {
+    const int px = static_cast<int>(std::clamp(w.q.height * 0.5f, 10.0f, 40.0f));
+    if (!w.hasImage) {
+        FillShape(Shape::RoundRect, w.q, WithAlpha(w.dim < 1 ? Mul(kControl, kDisabled) : kControl, w.a), 0.2f);
+        FillShape(Shape::RoundRing, w.q, WithAlpha(w.dim < 1 ? Mul(kControlEdge, kDisabled) : kControlEdge, w.a), 0.2f);
+    }
+    const Color ink = WithAlpha(w.hasImage ? Color::white() : kInk, w.a * w.dim);
+    const float arrowW = std::min(w.q.width * 0.2f, w.q.height);
+    DrawText("\u25C0", Inside(w.q, -w.q.width / 2 + arrowW / 2, 0, arrowW, w.q.height), px, false, false,
+             ui::TextAlignment::Center, ink, {1, 1}, false);
+    DrawText("\u25B6", Inside(w.q, w.q.width / 2 - arrowW / 2, 0, arrowW, w.q.height), px, false, false,
+             ui::TextAlignment::Center, ink, {1, 1}, false);
+    bool hasLabel = sel.label || w.item.object->GetComponentInChildren<ui::Text>(false);
+    if (!hasLabel) {
+        std::string title = sel.current();
+        DrawText(title, Inside(w.q, 0, 0, w.q.width - 2 * arrowW, w.q.height), px, false, ui::RtlText::StartsRtl(title),
+                 ui::TextAlignment::Center, ink, {1, 1});
+    }
+}
+
+// The box, the text or placeholder kept inside it, and the caret while focused.
+void SceneRenderer::DrawInputField(const WidgetDraw& w, const ui::InputField& f) {
+    if (!w.hasImage) {
+        FillShape(Shape::RoundRect, w.q, WithAlpha(Color::white(), w.a * w.dim), 0.15f);
+        FillShape(Shape::RoundRing, w.q, WithAlpha(f.isFocused() ? kAccent : kControlEdge, w.a * w.dim), 0.15f);
+    }
+    const int px = static_cast<int>(std::clamp(w.q.height * 0.5f, 10.0f, 48.0f));
+    const std::string shown = f.displayText();
+    const bool empty = shown.empty();
+    const std::string& str = empty ? f.placeholder : shown;
+    const bool rtl = ui::RtlText::StartsRtl(str);
+    Quad inner = Inside(w.q, 0, 0, std::max(0.0f, w.q.width - 16), w.q.height);
+    // The text stays inside its box.
+    render::DrawItem clipItem = w.item;
+    ui::Rect box{w.q.center.x - w.q.width / 2, w.q.center.y - w.q.height / 2, w.q.width, w.q.height};
+    if (clipItem.clipped) {
+        float x0 = std::max(box.x, clipItem.clip.x), y0 = std::max(box.y, clipItem.clip.y);
+        float x1 = std::min(box.x + box.width, clipItem.clip.x + clipItem.clip.width);
+        float y1 = std::min(box.y + box.height, clipItem.clip.y + clipItem.clip.height);
+        box = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    clipItem.clipped = true;
+    clipItem.clip = box;
+    SetClip(clipItem);
+    if (!str.empty())
+        DrawText(str, inner, px, false, rtl, rtl ? ui::TextAlignment::Right : ui::TextAlignment::Left,
+                 WithAlpha(empty ? kPlaceholder : kInk, w.a * w.dim), {1, 1}, false);
+    if (f.isFocused() && std::fmod(time_, 1.0) < 0.5) {
+        TextStyle style;
+        style.pixelSize = px;
+        const float width = empty ? 0 : static_cast<float>(text_.MeasureLine(shown, style));
+        const float x = rtl && !empty ? inner.width / 2 - width : -inner.width / 2 + width;
+        FillQuad(Inside(inner, x + 1, 0, 2, px * 1.1f), WithAlpha(kInk, w.a));
+    }
+    SetClip(w.item);
+}
+
+// The track and fill of a bar without a picture, and its percentage.
+void SceneRenderer::DrawProgressBar(const WidgetDraw& w, const ui::ProgressBar& bar) {
+    const float f = std::clamp(bar.fill(), 0.0f, 1.0f);
+    if (!bar.loadingBar) {
+        FillShape(Shape::RoundRect, w.q, WithAlpha(kTrack, w.a), 0.5f);
+        if (f > 0) FillShape(Shape::RoundRect, w.q.Sub(0, 0, f, 1), WithAlpha(kAccent, w.a), 0.5f);
+    }
+    if (bar.showPercent && !bar.textPercent)
+        DrawText(std::to_string(static_cast<int>(std::lround(f * 100))) + "%", w.q,
+                 static_cast<int>(std::clamp(w.q.height * 0.6f, 10.0f, 36.0f)), true, false, ui::TextAlignment::Center,
+                 WithAlpha(Color::white(), w.a), {1, 1}, false);
+}
+
+// The scroll bar of a list longer than its view.
+void SceneRenderer::DrawScrollBar(const WidgetDraw& w, const ui::ScrollList& list) {
+    if (list.maxScroll() <= 0) return;
+    const float total = list.contentHeight();
+    const float frac = std::clamp(w.q.height / std::max(total, 1.0f), 0.05f, 1.0f);
+    const float pos = list.scrollPosition() / list.maxScroll();
+    const float barH = w.q.height * frac;
+    Quad bar = Inside(w.q, w.q.width / 2 - 4, w.q.height / 2 - barH / 2 - (w.q.height - barH) * pos, 5, barH);
+    FillShape(Shape::RoundRect, bar, WithAlpha(Color(0.5f, 0.5f, 0.5f, 0.6f), w.a), 0.5f);
+}
+
+void SceneRenderer::DrawLabel(const WidgetDraw& w, const ui::Text& t) {
+    Color c = WithAlpha(t.color, w.a);
+    if (w.dim < 1) c.a *= 0.6f;
+    DrawText(t.text, w.q, static_cast<int>(std::lround(t.fontSize)), t.bold,
+             t.rightToLeft || ui::RtlText::StartsRtl(t.text), t.alignment, c, w.scale);
+}
+
+// One draw function per widget type, in the order they stack: dialog panels, plain button faces,
+// pictures, then each control's own parts, and texts on top.
 void SceneRenderer::DrawItem(engine::App& app, const render::DrawItem& item) {
+    (void)app;
     engine::GameObject& go = *item.object;
-    const Quad& q = item.quad;
-    const float a = item.alpha;
-    if (a <= 0) return;
-    const float dim = UnderDisabledControl(&go) ? 0.5f : 1.0f;
-    const Vec2 scale{go.transform().localScale().x, go.transform().localScale().y};
+    if (item.alpha <= 0) return;
     const bool hasImage = [&] {
         for (auto* img : go.GetComponents<ui::Image>())
             if (img->enabled()) return true;
         return false;
     }();
-
-    // Dialog panels.
-    auto panel = [&](const std::string& title, const std::string& description, bool ownTitle, bool ownText) {
-        if (!hasImage) {
-            FillShape(Shape::RoundRect, Inside(q, 4, -6, q.width, q.height), WithAlpha(Color(0, 0, 0, 0.35f), a), 0.06f);
-            FillShape(Shape::RoundRect, q, WithAlpha(kPanel, a), 0.06f);
-        }
-        const Vec2 one{1, 1};
-        if (!ownTitle && !title.empty())
-            DrawText(title, q.Sub(0.05f, 0.75f, 0.95f, 0.95f), 28, true, ui::RtlText::StartsRtl(title),
-                     ui::TextAlignment::Center, WithAlpha(kInk, a), one);
-        if (!ownText && !description.empty())
-            DrawText(description, q.Sub(0.05f, 0.25f, 0.95f, 0.75f), 22, false, ui::RtlText::StartsRtl(description),
-                     ui::TextAlignment::Center, WithAlpha(kInk, a), one);
-    };
-    for (auto* d : go.GetComponents<ui::ModalWindow>())
-        if (d->enabled()) panel(d->titleText, d->descriptionText, bool(d->titleObject), bool(d->descriptionObject));
-    for (auto* d : go.GetComponents<ui::NotificationDialog>())
-        if (d->enabled()) panel(d->titleText, d->descriptionText, bool(d->titleObject), bool(d->descriptionObject));
-
-    // A button without a picture of its own gets the kit's plain face.
-    for (auto* b : go.GetComponents<ui::Button>()) {
-        if (!b->enabled() || hasImage) continue;
-        Color face = WithAlpha(kControl, a), edge = WithAlpha(kControlEdge, a);
-        if (dim < 1) {
-            face = Mul(face, kDisabled);
-            edge = Mul(edge, kDisabled);
-        }
-        FillShape(Shape::RoundRect, q, face, 0.2f);
-        FillShape(Shape::RoundRing, q, edge, 0.2f);
-        if (!b->Label() && !b->buttonText.empty())
-            DrawText(b->buttonText, q, static_cast<int>(std::clamp(q.height * 0.45f, 10.0f, 40.0f)), false,
-                     ui::RtlText::StartsRtl(b->buttonText), ui::TextAlignment::Center, WithAlpha(kInk, a * dim), {1, 1});
-    }
-
+    const WidgetDraw w{item, item.quad, item.alpha, UnderDisabledControl(&go) ? 0.5f : 1.0f,
+                       {go.transform().localScale().x, go.transform().localScale().y}, hasImage};
+    DrawEach(w, &SceneRenderer::DrawModalWindow);
+    DrawEach(w, &SceneRenderer::DrawNotificationDialog);
+    if (!hasImage) DrawEach(w, &SceneRenderer::DrawButton);
     for (auto* img : go.GetComponents<ui::Image>())
-        if (img->enabled()) DrawImage(*img, q, a, dim);
-
-    for (auto* t : go.GetComponents<ui::Toggle>()) {
-        if (!t->enabled()) continue;
-        const float side = std::min(q.height, 40.0f) * 0.8f;
-        Quad box = Inside(q, -q.width / 2 + side / 2 + 4, 0, side, side);
-        Color edge = WithAlpha(kControlEdge, a * dim), fill = WithAlpha(t->isOn() ? kAccent : Color::white(), a * dim);
-        FillShape(Shape::RoundRect, box, fill, 0.2f);
-        FillShape(Shape::RoundRing, box, edge, 0.2f);
-        if (t->isOn())
-            DrawText("\u2713", box, static_cast<int>(side * 0.8f), true, false, ui::TextAlignment::Center,
-                     WithAlpha(Color::white(), a * dim), {1, 1}, false);
-    }
-
-    for (auto* s : go.GetComponents<ui::Slider>()) {
-        if (!s->enabled()) continue;
-        const float n = std::clamp(s->normalizedValue(), 0.0f, 1.0f);
-        const float th = std::max(4.0f, q.height * 0.25f), knob = std::max(8.0f, q.height * 0.8f);
-        Quad track = Inside(q, 0, 0, q.width, th);
-        FillShape(Shape::RoundRect, track, WithAlpha(kTrack, a * dim), 0.5f);
-        FillShape(Shape::RoundRect, track.Sub(0, 0, n, 1), WithAlpha(kAccent, a * dim), 0.5f);
-        Quad handle = Inside(q, -q.width / 2 + q.width * n, 0, knob, knob);
-        FillShape(Shape::Circle, handle, WithAlpha(Color::white(), a * dim));
-        FillShape(Shape::CircleRing, handle, WithAlpha(kControlEdge, a * dim));
-    }
-
-    for (auto* sel : go.GetComponents<ui::HorizontalSelector>()) {
-        if (!sel->enabled()) continue;
-        const int px = static_cast<int>(std::clamp(q.height * 0.5f, 10.0f, 40.0f));
-        if (!hasImage) {
-            FillShape(Shape::RoundRect, q, WithAlpha(dim < 1 ? Mul(kControl, kDisabled) : kControl, a), 0.2f);
-            FillShape(Shape::RoundRing, q, WithAlpha(dim < 1 ? Mul(kControlEdge, kDisabled) : kControlEdge, a), 0.2f);
-        }
-        const Color ink = WithAlpha(hasImage ? Color::white() : kInk, a * dim);
-        const float arrowW = std::min(q.width * 0.2f, q.height);
-        DrawText("\u25C0", Inside(q, -q.width / 2 + arrowW / 2, 0, arrowW, q.height), px, false, false,
-                 ui::TextAlignment::Center, ink, {1, 1}, false);
-        DrawText("\u25B6", Inside(q, q.width / 2 - arrowW / 2, 0, arrowW, q.height), px, false, false,
-                 ui::TextAlignment::Center, ink, {1, 1}, false);
-        bool hasLabel = sel->label || go.GetComponentInChildren<ui::Text>(false);
-        if (!hasLabel) {
-            std::string title = sel->current();
-            DrawText(title, Inside(q, 0, 0, q.width - 2 * arrowW, q.height), px, false, ui::RtlText::StartsRtl(title),
-                     ui::TextAlignment::Center, ink, {1, 1});
-        }
-    }
-
-    for (auto* f : go.GetComponents<ui::InputField>()) {
-        if (!f->enabled()) continue;
-        if (!hasImage) {
-            FillShape(Shape::RoundRect, q, WithAlpha(Color::white(), a * dim), 0.15f);
-            FillShape(Shape::RoundRing, q, WithAlpha(f->isFocused() ? kAccent : kControlEdge, a * dim), 0.15f);
-        }
-        const int px = static_cast<int>(std::clamp(q.height * 0.5f, 10.0f, 48.0f));
-        const std::string shown = f->displayText();
-        const bool empty = shown.empty();
-        const std::string& str = empty ? f->placeholder : shown;
-        const bool rtl = ui::RtlText::StartsRtl(str);
-        Quad inner = Inside(q, 0, 0, std::max(0.0f, q.width - 16), q.height);
-        // The text stays inside its box.
-        render::DrawItem clipItem = item;
-        ui::Rect box{q.center.x - q.width / 2, q.center.y - q.height / 2, q.width, q.height};
-        if (clipItem.clipped) {
-            float x0 = std::max(box.x, clipItem.clip.x), y0 = std::max(box.y, clipItem.clip.y);
-            float x1 = std::min(box.x + box.width, clipItem.clip.x + clipItem.clip.width);
-            float y1 = std::min(box.y + box.height, clipItem.clip.y + clipItem.clip.height);
-            box = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-        }
-        clipItem.clipped = true;
-        clipItem.clip = box;
-        SetClip(clipItem);
-        if (!str.empty())
-            DrawText(str, inner, px, false, rtl, rtl ? ui::TextAlignment::Right : ui::TextAlignment::Left,
-                     WithAlpha(empty ? kPlaceholder : kInk, a * dim), {1, 1}, false);
-        if (f->isFocused() && std::fmod(time_, 1.0) < 0.5) {
-            TextStyle style;
-            style.pixelSize = px;
-            const float w = empty ? 0 : static_cast<float>(text_.MeasureLine(shown, style));
-            const float x = rtl && !empty ? inner.width / 2 - w : -inner.width / 2 + w;
-            FillQuad(Inside(inner, x + 1, 0, 2, px * 1.1f), WithAlpha(kInk, a));
-        }
-        SetClip(item);
-    }
-
-    for (auto* bar : go.GetComponents<ui::ProgressBar>()) {
-        if (!bar->enabled()) continue;
-        const float f = std::clamp(bar->fill(), 0.0f, 1.0f);
-        if (!bar->loadingBar) {
-            FillShape(Shape::RoundRect, q, WithAlpha(kTrack, a), 0.5f);
-            if (f > 0) FillShape(Shape::RoundRect, q.Sub(0, 0, f, 1), WithAlpha(kAccent, a), 0.5f);
-        }
-        if (bar->showPercent && !bar->textPercent)
-            DrawText(std::to_string(static_cast<int>(std::lround(f * 100))) + "%", q,
-                     static_cast<int>(std::clamp(q.height * 0.6f, 10.0f, 36.0f)), true, false, ui::TextAlignment::Center,
-                     WithAlpha(Color::white(), a), {1, 1}, false);
-    }
-
-    for (auto* list : go.GetComponents<ui::ScrollList>()) {
-        if (!list->enabled() || list->maxScroll() <= 0) continue;
-        const float total = list->contentHeight();
-        const float frac = std::clamp(q.height / std::max(total, 1.0f), 0.05f, 1.0f);
-        const float pos = list->scrollPosition() / list->maxScroll();
-        const float barH = q.height * frac;
-        Quad bar = Inside(q, q.width / 2 - 4, q.height / 2 - barH / 2 - (q.height - barH) * pos, 5, barH);
-        FillShape(Shape::RoundRect, bar, WithAlpha(Color(0.5f, 0.5f, 0.5f, 0.6f), a), 0.5f);
-    }
-
-    for (auto* t : go.GetComponents<ui::Text>()) {
-        if (!t->enabled()) continue;
-        Color c = WithAlpha(t->color, a);
-        if (dim < 1) c.a *= 0.6f;
-        DrawText(t->text, q, static_cast<int>(std::lround(t->fontSize)), t->bold,
-                 t->rightToLeft || ui::RtlText::StartsRtl(t->text), t->alignment, c, scale);
-    }
-    (void)app;
+        if (img->enabled()) DrawImage(*img, w.q, w.a, w.dim);
+    DrawEach(w, &SceneRenderer::DrawToggle);
+    DrawEach(w, &SceneRenderer::DrawSlider);
+    DrawEach(w, &SceneRenderer::DrawSelector);
+    DrawEach(w, &SceneRenderer::DrawInputField);
+    DrawEach(w, &SceneRenderer::DrawProgressBar);
+    DrawEach(w, &SceneRenderer::DrawScrollBar);
+    DrawEach(w, &SceneRenderer::DrawLabel);
 }
 
 }  // namespace render

@@ -20,8 +20,17 @@
 #include "platform/ui/widgets/Text.h"
 
 namespace ui {
+class Button;
+class HorizontalSelector;
 class Image;
-}
+class InputField;
+class ModalWindow;
+class NotificationDialog;
+class ProgressBar;
+class ScrollList;
+class Slider;
+class Toggle;
+}  // namespace ui
 
 namespace render {
 
@@ -47,7 +56,33 @@ private:
     };
     enum class Shape { RoundRect, RoundRing, Circle, CircleRing };
 
+    // What each widget's draw function knows of the object it draws on.
+    struct WidgetDraw {
+        const render::DrawItem& item;
+        const Quad& q;
+        float a;            // the object's alpha
+        float dim;          // 0.5 under a control that cannot be pressed
+        engine::Vec2 scale;
+        bool hasImage;      // an enabled picture of its own
+    };
     void DrawItem(engine::App& app, const render::DrawItem& item);
+    template <class Widget>
+    void DrawEach(const WidgetDraw& w, void (SceneRenderer::*draw)(const WidgetDraw&, const Widget&)) {
+        for (auto* c : w.item.object->GetComponents<Widget>())
+            if (c->enabled()) (this->*draw)(w, *c);
+    }
+    void DrawPanel(const WidgetDraw& w, const std::string& title, const std::string& description, bool ownTitle,
+                   bool ownText);
+    void DrawModalWindow(const WidgetDraw& w, const ui::ModalWindow& d);
+    void DrawNotificationDialog(const WidgetDraw& w, const ui::NotificationDialog& d);
+    void DrawButton(const WidgetDraw& w, const ui::Button& b);
+    void DrawToggle(const WidgetDraw& w, const ui::Toggle& t);
+    void DrawSlider(const WidgetDraw& w, const ui::Slider& s);
+    void DrawSelector(const WidgetDraw& w, const ui::HorizontalSelector& sel);
+    void DrawInputField(const WidgetDraw& w, const ui::InputField& f);
+    void DrawProgressBar(const WidgetDraw& w, const ui::ProgressBar& bar);
+    void DrawScrollBar(const WidgetDraw& w, const ui::ScrollList& list);
+    void DrawLabel(const WidgetDraw& w, const ui::Text& t);
     void DrawSprite(const render::DrawItem& item);
     void DrawImage(const ui::Image& img, const Quad& q, float alpha, float dim);
     void DrawText(const std::string& text, const Quad& q, int pixelSize, bool bold, bool rtl, ui::TextAlignment alignment,
