@@ -138,10 +138,10 @@ void PlayFabGateway::Send(const std::string& op, Json body, Result onResult, Fai
     engine::Ref<engine::Component> self(this);
     backend::Client::For(engine::App::Current())
         .Call(op, std::move(body),
-              [self, this, onResult = std::move(onResult)](const Json& r) {
+              [self, onResult = std::move(onResult)](const Json& r) {
                   if (self && onResult) onResult(r);
               },
-              [self, this, onError = std::move(onError)](const backend::Error& e) {
+              [self, onError = std::move(onError)](const backend::Error& e) {
                   if (self && onError) onError(e);
               });
 }
