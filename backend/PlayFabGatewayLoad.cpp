@@ -296,8 +296,6 @@ void PlayFabGateway::GetTitleData() {
                           DefaultRegion + "\"");
         PhotonRegion = DefaultRegion;
     }
-    if (title.count("EmailPassword"))
-        Debug::LogWarning("The title data holds a mail password; it is ignored: the mail account is a local setting");
     LoginSuccessCallBack.Raise();
     if (auto cost = title.find("VipCost"); cost != title.end()) {
         std::vector<int> prices;
