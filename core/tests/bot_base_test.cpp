@@ -7,7 +7,7 @@
 
 #include "core/bot/AbstractRuleBasedPlayer.h"
 #include "core/cards/Card.h"
-#include "core/tests/DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "platform/engine/Engine.h"
 
 namespace {

@@ -11,8 +11,9 @@
 #include "core/rules/GameConfigurationJoker.h"
 #include "core/rules/GameConfigurationNormal.h"
 #include "core/rules/Var.h"
-#include "core/tests/card_table_rig.h"
+#include "testing/card_table_rig.h"
 #include "platform/ui/tween/Tweener.h"
+#include "testing/LogProbe.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ protected:
     void SetUp() override {
         t.Activate();
         t.Seat(0);
-        t.app().log().messageReceived.Add([this](const std::string& m, const std::string&, engine::LogType type) {
-            if (type == engine::LogType::Warning) warnings.push_back(m);
-            if (type == engine::LogType::Error) errors.push_back(m);
-            if (type == engine::LogType::Log) lines.push_back(m);
-        });
+        log.emplace(t.app());
     }
     Card* NewCard(engine::Vec2 at = {0, 0}) { return t.animator->NewCard(at, engine::Quat::Identity(), 0); }
     void Deal(CardPlayer* p, const std::vector<std::uint8_t>& values, bool faceUp) {
@@ -49,7 +46,10 @@ protected:
     }
 
     rig::Table<> t;
-    std::vector<std::string> warnings, errors, lines;
+    std::optional<LogProbe> log;
+    std::vector<std::string> Warnings() const { return log->Texts(engine::LogType::Warning); }
+    std::vector<std::string> Errors() const { return log->Texts(engine::LogType::Error); }
+    std::vector<std::string> Lines() const { return log->Texts(engine::LogType::Log); }
 };
 
 // ---------------------------------------------------------------- the queue
@@ -258,12 +258,13 @@ TEST_F(AnimatorTest, FlipPlaysOnlyWhenTheVisibleSideChanges) {
 
 TEST_F(AnimatorTest, AFaceOutsideTheSetIsAnErrorAndKeepsThePicture) {
     for (std::uint8_t v : {std::uint8_t{255}, std::uint8_t{54}}) {
-        errors.clear();
+        log->Clear();
         Card* card = NewCard();
         t.animator->SetFaceUp(card, v, true);
         EXPECT_FALSE(card->faceUp);
         EXPECT_EQ(Renderer(card)->sprite, "CardBack/0");
         EXPECT_EQ(card->card_value, v);  // the value is still stored
+        const auto errors = Errors();
         EXPECT_NE(std::find(errors.begin(), errors.end(), "Invalid SetFaceUp " + std::to_string(v) + " is out of index"),
                   errors.end());
     }
@@ -485,6 +486,8 @@ TEST_F(AnimatorTest, WidowForTheLocalLeaderWithoutObjectsIsCreatedAndSorted) {
     Deal(&leader, {0, 8, 13, 30, 50}, true);  // S S D C... sorted by suit, then byte
     const std::vector<std::uint8_t> widow = {51, 4, 17, 2};
     t.animator->DrawWidowCardsForLeader(&leader, widow);
+    const auto warnings = Warnings();
+    const auto lines = Lines();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "We have different number of Displaying cards (0) and Widow Cards (4)");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "WidowCards: 51, 4, 17, 2"), lines.end());
@@ -678,6 +681,7 @@ TEST_F(AnimatorTest, HideLastTrickWithoutAWinnerOnlyHidesTheCover) {
     t.Run(0.5f);
     EXPECT_FALSE(t.dim->activeSelf());
     EXPECT_TRUE(Near(XY(card), {1, 1}));
+    const auto lines = Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "HideLastTrick"), 1);
 
     t.animator->HideLastTrickWithID(3);  // a rebuilt table lays the trick on the winner's spot

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/tests/card_table_rig.h"
+#include "testing/card_table_rig.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/cards/Card.h"
-#include "core/tests/DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "platform/engine/Engine.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/data/AbstractData.h"
-#include "core/tests/DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "platform/engine/Engine.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/cards/Card.h"
 #include "core/data/AbstractDataManager.h"
-#include "core/tests/DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "platform/engine/Engine.h"
 
 namespace {

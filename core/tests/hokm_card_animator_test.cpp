@@ -7,7 +7,7 @@
 
 #include "core/animation/HokmCardAnimator.h"
 #include "core/constants/Keys.h"
-#include "core/tests/card_table_rig.h"
+#include "testing/card_table_rig.h"
 #include "platform/ui/tween/Tweener.h"
 #include "platform/ui/widgets/Text.h"
 

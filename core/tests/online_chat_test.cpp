@@ -1,7 +1,7 @@
 // The table chat's remote calls between members of a room: shown beside the sender's seat on
 // every screen, and ignored when the seat they carry is not the sender's own.
 #include "core/constants/Keys.h"
-#include "core/tests/online_test_rig.h"
+#include "testing/online_test_rig.h"
 #include "core/widgets/MessageManager.h"
 
 namespace {

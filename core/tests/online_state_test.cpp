@@ -2,7 +2,7 @@
 // snapshots, clearing, the finishing routine bound to its own snapshot, and the master switch.
 #include <map>
 
-#include "core/tests/online_test_rig.h"
+#include "testing/online_test_rig.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/presentation/AudioManger.h"
 #include "core/presentation/Localization.h"
 #include "core/presentation/TranslateKey.h"
-#include "core/tests/online_test_rig.h"
+#include "testing/online_test_rig.h"
 
 namespace {
 

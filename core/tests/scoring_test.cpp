@@ -7,7 +7,7 @@
 #include "core/presentation/TranslateKey.h"
 #include "core/rules/GameConfigurationJoker.h"
 #include "core/widgets/SummeryEntry.h"
-#include "table_test_support.h"
+#include "testing/table_test_support.h"
 
 using namespace tabletest;
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/tests/card_table_rig.h"
+#include <optional>
+
+#include "testing/LogProbe.h"
+#include "testing/card_table_rig.h"
 
 namespace {
 
@@ -20,9 +23,7 @@ protected:
     void SetUp() override {
         t.Activate();
         t.Seat(0);
-        t.app().log().messageReceived.Add([this](const std::string& m, const std::string&, engine::LogType type) {
-            if (type == engine::LogType::Warning) warnings.push_back(m);
-        });
+        log.emplace(t.app());
     }
     // n face-down card objects in the seat's hand, laid out at once.
     void Deal(CardPlayer* p, int n) {
@@ -35,7 +36,8 @@ protected:
     }
 
     rig::Table<> t;
-    std::vector<std::string> warnings;
+    std::optional<LogProbe> log;
+    std::vector<std::string> Warnings() const { return log->Texts(engine::LogType::Warning); }
 };
 
 TEST_F(SeatTest, AttributesRotationAndOffsets) {
@@ -107,7 +109,7 @@ TEST_F(SeatTest, ShowPlayerCardsGroupsBySuitKeepingRecordOrder) {
         }
     }
     Card::TrumpSuit() = Suits::NoSuits;
-    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(Warnings().empty());
 }
 
 TEST_F(SeatTest, ShowPlayerCardsWithOneCardMoreAddsOneObject) {
@@ -115,6 +117,7 @@ TEST_F(SeatTest, ShowPlayerCardsWithOneCardMoreAddsOneObject) {
     Deal(&p, 12);
     std::vector<std::uint8_t> values = {51, 0, 47, 13, 2, 30, 8, 41, 19, 5, 26, 36, 49};
     p.ShowPlayerCards(values);
+    const auto warnings = Warnings();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "Displaying cards count 12 is not equal to card values count 13 for Bot0");
     ASSERT_EQ(p.DisplayingCards.size(), 13u);

@@ -7,7 +7,7 @@
 #include "core/presentation/TranslateKey.h"
 #include "core/services/LevelLoader.h"
 #include "core/widgets/ScoreEffect.h"
-#include "table_test_support.h"
+#include "testing/table_test_support.h"
 
 using namespace tabletest;
 

@@ -10,7 +10,7 @@
 #include "core/presentation/Localization.h"
 #include "core/presentation/TranslateKey.h"
 #include "platform/net/Net.h"
-#include "table_test_support.h"
+#include "testing/table_test_support.h"
 
 using namespace tabletest;
 

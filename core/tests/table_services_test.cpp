@@ -7,7 +7,7 @@
 #include "core/services/CosmeticChoice.h"
 #include "core/services/LevelLoader.h"
 #include "core/services/SinglePlayerOptions.h"
-#include "table_test_support.h"
+#include "testing/table_test_support.h"
 
 using namespace tabletest;
 

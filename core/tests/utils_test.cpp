@@ -8,7 +8,7 @@
 #include "core/constants/Keys.h"
 #include "core/crypto/AES.h"
 #include "core/services/PlayFabOperation.h"
-#include "core/tests/DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "core/util/Utils.h"
 #include "platform/engine/Engine.h"
 

@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "core/constants/Keys.h"
-#include "core/tests/DataTestSupport.h"
-#include "core/tests/GatewayFake.h"
+#include "testing/DataTestSupport.h"
+#include "testing/GatewayFake.h"
 #include "core/util/Utils.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/graphics/CameraShake.h"

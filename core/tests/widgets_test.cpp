@@ -12,7 +12,7 @@
 #include "core/widgets/SpectatorListEntry.h"
 #include "core/widgets/SummeryEntry.h"
 #include "core/widgets/WaitingForHost.h"
-#include "table_test_support.h"
+#include "testing/table_test_support.h"
 
 using namespace tabletest;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/cards/Card.h"
-#include "core/tests/DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "modes/hokm/HokmDataManager.h"
 #include "modes/hokm/HokmRuleBasedPlayer.h"
 #include "platform/engine/Engine.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/cards/Card.h"
-#include "core/tests/DataTestSupport.h"
-#include "core/tests/GatewayFake.h"
+#include "testing/DataTestSupport.h"
+#include "testing/GatewayFake.h"
 #include "modes/hokm/HokmDataManager.h"
 #include "platform/engine/Engine.h"
 

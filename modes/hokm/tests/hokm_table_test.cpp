@@ -13,7 +13,7 @@
 #include "core/presentation/AudioManger.h"
 #include "core/seats/CardPlayer.h"
 #include "core/services/PlayFabOperation.h"
-#include "core/tests/DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "modes/hokm/HokmGame.h"
 #include "modes/hokm/HokmDataManager.h"
 #include "modes/hokm/scenes/SinglePlayerHokmScene.h"

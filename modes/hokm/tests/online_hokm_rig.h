@@ -1,6 +1,6 @@
 #pragma once
 // Online Hokm rig: the shared online table rig with the real "MultiPlayerHokm" scene.
-#include "modes/session/tests/online_table_rig.h"
+#include "testing/online_table_rig.h"
 
 #include "core/animation/HokmCardAnimator.h"
 #include "modes/hokm/HokmDataManager.h"

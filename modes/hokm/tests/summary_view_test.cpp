@@ -11,7 +11,7 @@
 #include "core/constants/Log.h"
 #include "core/data/AbstractDataManager.h"
 #include "core/seats/CardPlayer.h"
-#include "core/tests/summary_view_rig.h"
+#include "testing/summary_view_rig.h"
 #include "modes/hokm/HokmGame.h"
 #include "modes/hokm/HokmDataManager.h"
 #include "modes/hokm/scenes/SinglePlayerHokmScene.h"

@@ -5,7 +5,7 @@
 
 #include "core/constants/Keys.h"
 #include "core/crypto/AES.h"
-#include "core/tests/online_test_rig.h"
+#include "testing/online_test_rig.h"
 #include "core/widgets/SpectatorListEntry.h"
 #include "modes/session/Netcode.h"
 #include "platform/net/ErrorCode.h"

@@ -12,7 +12,7 @@
 #include "core/rules/GameConfigurationJoker.h"
 #include "core/rules/GameConfigurationNormal.h"
 #include "core/rules/Var.h"
-#include "core/tests/DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "modes/shelem/RuleBasedReader.h"
 #include "modes/shelem/ShelemDataManager.h"
 #include "modes/shelem/ShelemRuleBasedPlayer.h"

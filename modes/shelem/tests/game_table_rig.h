@@ -15,7 +15,7 @@
 #include "core/cards/Card.h"
 #include "core/presentation/AudioManger.h"
 #include "core/seats/CardPlayer.h"
-#include "core/tests/DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "core/util/Utils.h"
 #include "modes/shelem/Bidding.h"
 #include "modes/shelem/RuleBasedReader.h"

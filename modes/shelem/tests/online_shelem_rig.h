@@ -1,6 +1,6 @@
 #pragma once
 // Online Shelem rig: the shared online table rig with the real "MultiPlayerShelem" scene.
-#include "modes/session/tests/online_table_rig.h"
+#include "testing/online_table_rig.h"
 
 #include "core/animation/CardAnimator.h"
 #include "modes/shelem/MultiplayerGame.h"

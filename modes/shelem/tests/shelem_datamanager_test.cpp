@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/cards/Card.h"
-#include "core/tests/DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "modes/shelem/ShelemDataManager.h"
 #include "platform/engine/Engine.h"
 

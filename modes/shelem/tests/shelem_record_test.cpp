@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "modes/shelem/ShelemData.h"
 #include "platform/engine/Engine.h"
 

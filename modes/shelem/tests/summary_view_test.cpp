@@ -15,7 +15,7 @@
 #include "core/rules/AbstratGameConfiguration.h"
 #include "core/seats/CardPlayer.h"
 #include "core/services/SinglePlayerOptions.h"
-#include "core/tests/summary_view_rig.h"
+#include "testing/summary_view_rig.h"
 #include "modes/shelem/Bidding.h"
 #include "modes/shelem/RuleBasedReader.h"
 #include "modes/shelem/ShelemDataManager.h"

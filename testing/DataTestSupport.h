@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the card and record tests: a log probe, a minimal concrete record and a data
-// manager over it whose contract holder the test sets.
+// Shared pieces of the card and record tests: a minimal concrete record and a data manager over
+// it whose contract holder the test sets; the log probe comes along.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -11,35 +11,7 @@
 #include "core/data/RecordReader.h"
 #include "core/data/RecordWriter.h"
 #include "platform/engine/Engine.h"
-
-// Records every log line of the current app while alive.
-struct LogProbe {
-    struct Line {
-        engine::LogType type;
-        std::string text;
-    };
-    explicit LogProbe(engine::App& a) : app(a) {
-        app.log().echo = false;
-        id = app.log().messageReceived.Add(
-            [this](const std::string& m, const std::string&, engine::LogType t) { lines.push_back({t, m}); });
-    }
-    ~LogProbe() { app.log().messageReceived.Remove(id); }
-    int Count(engine::LogType t, const std::string& part = "") const {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const Line& l) {
-            return l.type == t && l.text.find(part) != std::string::npos;
-        }));
-    }
-    int Errors(const std::string& part = "") const { return Count(engine::LogType::Error, part); }
-    int Warnings(const std::string& part = "") const { return Count(engine::LogType::Warning, part); }
-    bool Has(const std::string& part) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.text.find(part) != std::string::npos; });
-    }
-    void Clear() { lines.clear(); }
-
-    engine::App& app;
-    engine::Event<const std::string&, const std::string&, engine::LogType>::Id id = 0;
-    std::vector<Line> lines;
-};
+#include "testing/LogProbe.h"
 
 // The shared record with the plain shared byte form (no game byte of its own beyond a zero).
 struct PlainRecord : AbstractData {

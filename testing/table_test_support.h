@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "core/animation/CardAnimator.h"
 #include "core/cards/Card.h"
 #include "core/presentation/AudioManger.h"

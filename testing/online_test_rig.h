@@ -20,7 +20,7 @@
 #include "core/online/TimeManager.h"
 #include "core/seats/CardPlayer.h"
 #include "core/table/AbstractGame.h"
-#include "core/tests/DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "platform/engine/Engine.h"
 #include "platform/net/Net.h"
 #include "platform/ui/audio/AudioClips.h"

@@ -13,7 +13,7 @@
 #include "core/cards/CardEnums.h"
 #include "core/diagnostics/GameSummery.h"
 #include "core/presentation/ImageManager.h"
-#include "core/tests/DataTestSupport.h"
+#include "testing/DataTestSupport.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/UI.h"
 
