@@ -4,7 +4,10 @@
 
 #include "backend/tests/GatewayRig.h"
 #include "core/constants/Keys.h"
+#include "core/crypto/AES.h"
 #include "core/diagnostics/LogHandler.h"
+#include "core/presentation/ImageManager.h"
+#include "platform/ui/widgets/Image.h"
 #include "core/util/Utils.h"
 #include "platform/backend/ServiceClock.h"
 #include "platform/web/Base64.h"
@@ -330,6 +333,47 @@ TEST_F(PlayerDataTest, OwnLeagueEntryGivesTheSeasonEnd) {
     g.RefreshNextReset();
     Settle();
     EXPECT_EQ(p.Sent("GetLeaderboardAroundPlayer"), 1) << "a known season end is not asked again";
+}
+
+}  // namespace
+}  // namespace gatewaytest
+
+namespace gatewaytest {
+namespace {
+
+// Another player's picture comes from that player's public data when no image server is named;
+// a player without one is remembered as having none.
+TEST_F(PlayerDataTest, OtherPlayersPictureComesFromTheirPublicData) {
+    Player& a = SignedIn("pictured");
+    Player& none = SignedIn("plain");
+    Admin().SetUserData(a.gateway->PlayFabID, "ProfilePictureAccepted", "Y", true);
+    Admin().SetUserData(a.gateway->PlayFabID, "ProfilePicture", SmallJpeg(), true);
+    Player& b = SignedIn("viewer");
+    engine::App::Scope s(*b.app);
+    ImageManager images = ImageManager::WithDefaultContent();
+    b.gateway->MyImageManager = &images;
+    auto* shown = engine::GameObject::Create("Picture")->AddComponent<ui::Image>();
+    auto* plain = engine::GameObject::Create("Plain")->AddComponent<ui::Image>();
+    images.UpdateProfilePic(shown, a.gateway->PlayFabID);
+    images.UpdateProfilePic(plain, none.gateway->PlayFabID);
+    ASSERT_TRUE(RunUntil([&] { return shown->texture != nullptr && images.NoImageCache.count(none.gateway->PlayFabID); }));
+    EXPECT_EQ(shown->texture->width, 4);
+    EXPECT_TRUE(images.CachedImages.ContainsKey(a.gateway->PlayFabID));
+    EXPECT_EQ(plain->sprite, images.DefaultPicture);
+}
+
+// The pending rewards of an earlier run come back when the gateway starts.
+TEST_F(PlayerDataTest, PendingRewardsAreRestoredAtStart) {
+    Player& p = AddApp("restore");
+    {
+        engine::App::Scope s(*p.app);
+        p.app->prefs().SetString(Keys::TrophyEarn, AES::EncryptString("12"));
+        p.app->prefs().SetString(Keys::XPEarn, AES::EncryptString("40"));
+    }
+    PlayFabGateway& g = MakeGateway(p);
+    Step();
+    EXPECT_EQ(g.NewTrophy, 12);
+    EXPECT_EQ(g.NewXP, 40);
 }
 
 }  // namespace
