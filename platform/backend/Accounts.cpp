@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "platform/backend/Error.h"
 #include "platform/backend/ErrorCode.h"
@@ -48,6 +49,8 @@ void Accounts::Register(HandlerTable& t) {
     t.Add("AddOrUpdateContactEmail", [this](Call& c) { return AddOrUpdateContactEmail(c); });
     t.Add("UpdateDisplayName", [this](Call& c) { return UpdateDisplayName(c); });
     t.Add("GetPlayerInfo", [this](Call& c) { return GetPlayerInfo(c); });
+    t.Add("SendVerificationCode", [this](Call& c) { return SendVerificationCode(c); });
+    t.Add("CheckVerificationCode", [this](Call& c) { return CheckVerificationCode(c); });
 }
 
 // ---- passwords ----
@@ -268,6 +271,33 @@ Json Accounts::ResetPassword(Call& c) {
     ctx_.store.Execute(sql::DeleteRecovery, {a.id});
     ctx_.store.Execute(sql::DeleteSessionsOf, {a.id});
     return Json::object();
+}
+
+Json Accounts::SendVerificationCode(Call& c) {
+    std::string email = Lower(Trim(ArgText(c.body, "Email")));
+    if (!ValidEmail(email)) throw ServiceError(ErrorCode::InvalidEmailAddress, "invalid e-mail address");
+    char code[8];
+    std::snprintf(code, sizeof code, "%06u", static_cast<unsigned>(randombytes_uniform(1000000)));
+    ctx_.store.Execute(sql::PutVerification, {c.player, email, HashPassword(code), ctx_.Now() + 3600.0});
+    QueueMail(email, "Verification code",
+              std::string("Your verification code: ") + code + "\n\nThe code is valid for one hour.");
+    return Json::object();
+}
+
+Json Accounts::CheckVerificationCode(Call& c) {
+    constexpr std::int64_t kAttempts = 5;
+    std::string email = Lower(Trim(ArgText(c.body, "Email")));
+    std::string code = ArgText(c.body, "Code");
+    auto row = ctx_.store.QueryOne(sql::VerificationOf, {c.player, email});
+    if (!row || Store::Real((*row)[1]) <= ctx_.Now() || Store::Int((*row)[2]) >= kAttempts)
+        throw ServiceError(ErrorCode::InvalidEmailOrPassword, "no valid verification code for that address");
+    // A wrong code is an answer, not an error, so that the counted try is stored.
+    if (!VerifyPassword(Store::Text((*row)[0]), code)) {
+        ctx_.store.Execute(sql::CountVerificationAttempt, {c.player, email});
+        return {{"Verified", false}, {"AttemptsLeft", kAttempts - Store::Int((*row)[2]) - 1}};
+    }
+    ctx_.store.Execute(sql::DeleteVerification, {c.player, email});
+    return {{"Verified", true}};
 }
 
 void Accounts::ApplyDisplayName(const std::string& player, const std::string& raw) {

@@ -39,6 +39,8 @@ private:
     Json AddOrUpdateContactEmail(Call& c);
     Json SendAccountRecoveryEmail(Call& c);
     Json ResetPassword(Call& c);
+    Json SendVerificationCode(Call& c);
+    Json CheckVerificationCode(Call& c);
     Json UpdateDisplayName(Call& c);
     Json GetPlayerInfo(Call& c);
 

@@ -16,6 +16,9 @@
 // "AddOrUpdateContactEmail" {EmailAddress}                        error 1005
 // "SendAccountRecoveryEmail" {Email}  queues a mail with a one-hour code (same answer for any address)
 // "ResetPassword"      {Email, Code, Password}                     error 1142
+// "SendVerificationCode" {Email}  mails a six-digit code, valid one hour      error 1005
+// "CheckVerificationCode" {Email, Code} -> {Verified, AttemptsLeft?}  five tries; error 1142 when
+//    there is no valid code (none sent, expired, tries used up)
 // "UpdateDisplayName"  {DisplayName} -> {DisplayName}              errors 1058 taken (any case), 1234
 // "GetPlayerInfo"      {PlayFabId?, InfoRequest} -> {PlayFabId, InfoResultPayload}   error 1001
 //

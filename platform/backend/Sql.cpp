@@ -68,6 +68,12 @@ const std::vector<Migration>& Migrations() {
          }},
         // The store's catalogue, so a new service sells what the app shows.
         {3, {}, &DefaultCatalog::Seed},
+        // E-mail verification codes, mailed by the service.
+        {4,
+         {
+             "CREATE TABLE verification_codes (player TEXT NOT NULL, email TEXT NOT NULL, code_hash TEXT NOT NULL, "
+             "expires DOUBLE PRECISION NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (player, email))",
+         }},
     };
     return migrations;
 }

@@ -81,6 +81,14 @@ inline constexpr const char* InsertRecovery =
     "ON CONFLICT (player) DO UPDATE SET code_hash = excluded.code_hash, expires = excluded.expires";
 inline constexpr const char* RecoveryOf = "SELECT code_hash, expires FROM recovery_codes WHERE player = ?";
 inline constexpr const char* DeleteRecovery = "DELETE FROM recovery_codes WHERE player = ?";
+inline constexpr const char* PutVerification =
+    "INSERT INTO verification_codes (player, email, code_hash, expires, attempts) VALUES (?, ?, ?, ?, 0) "
+    "ON CONFLICT (player, email) DO UPDATE SET code_hash = excluded.code_hash, expires = excluded.expires, attempts = 0";
+inline constexpr const char* VerificationOf =
+    "SELECT code_hash, expires, attempts FROM verification_codes WHERE player = ? AND email = ?";
+inline constexpr const char* CountVerificationAttempt =
+    "UPDATE verification_codes SET attempts = attempts + 1 WHERE player = ? AND email = ?";
+inline constexpr const char* DeleteVerification = "DELETE FROM verification_codes WHERE player = ? AND email = ?";
 inline constexpr const char* InsertMail =
     "INSERT INTO mail_outbox (id, recipient, subject, body, created, sent, attempts) VALUES (?, ?, ?, ?, ?, NULL, 0)";
 inline constexpr const char* PendingMail =

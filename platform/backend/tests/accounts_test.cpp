@@ -206,3 +206,39 @@ TEST_F(AccountsTest, DirectoryAnswersOtherServices) {
 
 }  // namespace
 }  // namespace backendtest
+
+namespace backendtest {
+namespace {
+
+TEST_F(AccountsTest, VerificationCodesAreMailedByTheServiceAndTriedFiveTimes) {
+    Guest(0, "dev-a");
+    Fail(0, "SendVerificationCode", {{"Email", "nope"}}, Code::InvalidEmailAddress);
+    Fail(0, "CheckVerificationCode", {{"Email", "v@x.org"}, {"Code", "000000"}}, Code::InvalidEmailOrPassword);
+    Ok(0, "SendVerificationCode", {{"Email", "V@x.org"}});
+    auto mails = Admin().Outbox(true);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].to, "v@x.org");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(mails[0].body, m, std::regex("code: ([0-9]{6})")));
+    std::string wrong = m[1].str() == "111111" ? "222222" : "111111";
+    Admin().MarkMailSent(mails[0].id);
+    // Another player cannot use the code.
+    Guest(1, "dev-b");
+    Fail(1, "CheckVerificationCode", {{"Email", "v@x.org"}, {"Code", m[1].str()}}, Code::InvalidEmailOrPassword);
+    for (int left = 4; left >= 0; --left) {
+        Json r = Ok(0, "CheckVerificationCode", {{"Email", "v@x.org"}, {"Code", wrong}});
+        EXPECT_FALSE(r["Verified"].get<bool>());
+        EXPECT_EQ(r["AttemptsLeft"], left);
+    }
+    Fail(0, "CheckVerificationCode", {{"Email", "v@x.org"}, {"Code", m[1].str()}}, Code::InvalidEmailOrPassword);
+    // A new code starts over; the right one verifies once.
+    Ok(0, "SendVerificationCode", {{"Email", "v@x.org"}});
+    mails = Admin().Outbox(true);
+    ASSERT_EQ(mails.size(), 1u);
+    ASSERT_TRUE(std::regex_search(mails[0].body, m, std::regex("code: ([0-9]{6})")));
+    EXPECT_TRUE(Ok(0, "CheckVerificationCode", {{"Email", "v@x.org"}, {"Code", m[1].str()}})["Verified"].get<bool>());
+    Fail(0, "CheckVerificationCode", {{"Email", "v@x.org"}, {"Code", m[1].str()}}, Code::InvalidEmailOrPassword);
+}
+
+}  // namespace
+}  // namespace backendtest
