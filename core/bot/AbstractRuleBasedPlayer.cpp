@@ -13,18 +13,24 @@ bool IsSeat(int seat) { return seat >= 0 && seat < 4; }
 }  // namespace
 
 AbstractRuleBasedPlayer::AbstractRuleBasedPlayer() {
-    NormalValues = {{Ranks::Two, 1},   {Ranks::Three, 2}, {Ranks::Four, 3},   {Ranks::Five, 8},
-                    {Ranks::Six, 4},   {Ranks::Seven, 5}, {Ranks::Eight, 6},  {Ranks::Nine, 7},
-                    {Ranks::Ten, 9},   {Ranks::Jack, 10}, {Ranks::Queen, 11}, {Ranks::King, 12},
-                    {Ranks::Ace, 13},  {Ranks::JokerB, 20}, {Ranks::JokerR, 21}};
-    NaresValues = {{Ranks::Two, 13},  {Ranks::Three, 12}, {Ranks::Four, 11}, {Ranks::Five, 10},
-                   {Ranks::Six, 7},   {Ranks::Seven, 6},  {Ranks::Eight, 5}, {Ranks::Nine, 4},
-                   {Ranks::Ten, 9},   {Ranks::Jack, 3},   {Ranks::Queen, 2}, {Ranks::King, 1},
-                   {Ranks::Ace, 8}};
-    AceNaresValues = {{Ranks::Two, 12}, {Ranks::Three, 11}, {Ranks::Four, 10}, {Ranks::Five, 9},
-                      {Ranks::Six, 7},  {Ranks::Seven, 6},  {Ranks::Eight, 5}, {Ranks::Nine, 4},
-                      {Ranks::Ten, 8},  {Ranks::Jack, 3},   {Ranks::Queen, 2}, {Ranks::King, 1},
-                      {Ranks::Ace, 13}};
+    auto table = [](std::initializer_list<std::pair<Ranks, int>> entries) {
+        RankValues t;
+        t.fill(kNoValue);
+        for (auto [rank, value] : entries) t[static_cast<int>(rank)] = value;
+        return t;
+    };
+    NormalValues = table({{Ranks::Two, 1},   {Ranks::Three, 2}, {Ranks::Four, 3},   {Ranks::Five, 8},
+                          {Ranks::Six, 4},   {Ranks::Seven, 5}, {Ranks::Eight, 6},  {Ranks::Nine, 7},
+                          {Ranks::Ten, 9},   {Ranks::Jack, 10}, {Ranks::Queen, 11}, {Ranks::King, 12},
+                          {Ranks::Ace, 13},  {Ranks::JokerB, 20}, {Ranks::JokerR, 21}});
+    NaresValues = table({{Ranks::Two, 13},  {Ranks::Three, 12}, {Ranks::Four, 11}, {Ranks::Five, 10},
+                         {Ranks::Six, 7},   {Ranks::Seven, 6},  {Ranks::Eight, 5}, {Ranks::Nine, 4},
+                         {Ranks::Ten, 9},   {Ranks::Jack, 3},   {Ranks::Queen, 2}, {Ranks::King, 1},
+                         {Ranks::Ace, 8}});
+    AceNaresValues = table({{Ranks::Two, 12}, {Ranks::Three, 11}, {Ranks::Four, 10}, {Ranks::Five, 9},
+                            {Ranks::Six, 7},  {Ranks::Seven, 6},  {Ranks::Eight, 5}, {Ranks::Nine, 4},
+                            {Ranks::Ten, 8},  {Ranks::Jack, 3},   {Ranks::Queen, 2}, {Ranks::King, 1},
+                            {Ranks::Ace, 13}});
 
     const std::array<Ranks, 13> highFirst{Ranks::Ace,  Ranks::King,  Ranks::Queen, Ranks::Jack,
                                           Ranks::Ten,  Ranks::Nine,  Ranks::Eight, Ranks::Seven,
@@ -48,7 +54,7 @@ AbstractRuleBasedPlayer::AbstractRuleBasedPlayer() {
 // Decision
 
 void AbstractRuleBasedPlayer::RequestDecision() {
-    Log("Playing rule base for turn " + std::to_string(turn) + " " + std::to_string(CurrentPlayerId));
+    Log([&] { return "Playing rule base for turn " + std::to_string(turn) + " " + std::to_string(CurrentPlayerId); });
     if (!DataManager || !DataManager->Data) {
         engine::Debug::LogError("Rule based player has no data manager to read the game from");
         return;
@@ -155,10 +161,10 @@ std::optional<AbstractRuleBasedPlayer::PlayedCardFacts> AbstractRuleBasedPlayer:
     }
     const Suits suit = Card::GetSuit(card);
     if (suit == L) {
-        HasPlayerThisSuit[SuitKey(seat, L)] = true;
+        HasPlayerThisSuit.Set(seat, L, true);
     } else {
-        HasPlayerThisSuit[SuitKey(seat, L)] = false;
-        HasPlayerThisSuit[SuitKey(seat, suit)] = true;
+        HasPlayerThisSuit.Set(seat, L, false);
+        HasPlayerThisSuit.Set(seat, suit, true);
     }
     if (!AllPlayedCards) return std::nullopt;
 
@@ -174,7 +180,7 @@ void AbstractRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
     const Suits suit = facts->suit, L = facts->led, T = facts->trump;
     if (HintSuits[seat] != Suits::NoSuits || suit == T) return;
     turn = DataManager->GetTurn(true) - 1;
-    Log(Card::GetDescription(card) + " has been played in turn " + std::to_string(turn));
+    Log([&] { return Card::GetDescription(card) + " has been played in turn " + std::to_string(turn); });
     const bool partnerOfLeader = (seat - LeaderId + 4) % 4 == 2;
     if (!IsItBestInSuit(card) && (turn == 0 || (L == T && partnerOfLeader))) HintSuits[seat] = suit;
 }
@@ -185,7 +191,7 @@ void AbstractRuleBasedPlayer::ResetRoundData() {
         if (copy) copy->clear();
         copy.reset();
     }
-    HasPlayerThisSuit.clear();
+    HasPlayerThisSuit.Clear();
     HintSuits.fill(Suits::NoSuits);
 }
 
@@ -198,14 +204,12 @@ int AbstractRuleBasedPlayer::GetCardPureValue(std::uint8_t card) {
     if (!Card::IsCardValue(card)) return -1;
     const Ranks rank = Card::GetRank(card);
     const GameMode mode = DataManager ? DataManager->GetGameMode(true) : CurrentMode;
-    const std::map<Ranks, int>* table = &NormalValues;
+    const RankValues* table = &NormalValues;
     if (mode == GameMode::Naras) table = &NaresValues;
     else if (mode == GameMode::AceNaras) table = &AceNaresValues;
-    auto it = table->find(rank);
-    if (it != table->end()) return it->second;
+    const int value = ValueIn(*table, rank);
     // The Naras tables have no jokers; a joker keeps its Normal worth there.
-    auto normal = NormalValues.find(rank);
-    return normal != NormalValues.end() ? normal->second : -1;
+    return value != kNoValue ? value : ValueIn(NormalValues, rank);
 }
 
 int AbstractRuleBasedPlayer::GetBotCardValue(std::uint8_t card, Suits /*suit*/) {
@@ -213,8 +217,8 @@ int AbstractRuleBasedPlayer::GetBotCardValue(std::uint8_t card, Suits /*suit*/) 
         engine::Debug::LogError("Trying to get the card value of current player but it has not played card yet");
         return -1;
     }
-    auto smart = SmartValue.find(card);
-    int value = smart != SmartValue.end() ? smart->second : GetCardPureValue(card);
+    const int* smart = SmartValue.find(card);
+    int value = smart ? *smart : GetCardPureValue(card);
     if (Card::GetSuit(card) == Trump()) value += 100;
     return value;
 }
@@ -257,7 +261,7 @@ bool AbstractRuleBasedPlayer::IsItBestInSuit(std::uint8_t card) {
     if (WithJoker && suit == Trump()) {
         for (std::uint8_t joker : {Card::JokerValueR, Card::JokerValueB}) {
             if (card == joker) {
-                Log("This card is the best:" + Card::GetDescription(card));
+                Log([&] { return "This card is the best:" + Card::GetDescription(card); });
                 return true;
             }
             if (!HaveISeenThisCard(joker)) return false;
@@ -269,7 +273,7 @@ bool AbstractRuleBasedPlayer::IsItBestInSuit(std::uint8_t card) {
     for (Ranks rank : ranks[mode]) {
         const auto c = static_cast<std::uint8_t>(static_cast<int>(rank) * 4 + static_cast<int>(suit));
         if (c == card) {
-            Log("This card is the best -> " + Card::GetDescription(card));
+            Log([&] { return "This card is the best -> " + Card::GetDescription(card); });
             return true;
         }
         if (!HaveISeenThisCard(c)) return false;
@@ -311,18 +315,12 @@ std::uint8_t AbstractRuleBasedPlayer::GetBestCardSoFar(Suits suit) {
     return best;
 }
 
-std::string AbstractRuleBasedPlayer::SuitKey(int seat, Suits suit) {
-    return std::to_string(seat) + " " + ToString(suit);
-}
-
 bool AbstractRuleBasedPlayer::PlayerHasThisSuit(int seat, Suits suit) const {
-    auto it = HasPlayerThisSuit.find(SuitKey(seat, suit));
-    return it != HasPlayerThisSuit.end() && it->second;
+    return HasPlayerThisSuit.Get(seat, suit) == true;
 }
 
 bool AbstractRuleBasedPlayer::PlayerDoesntHaveThisSuit(int seat, Suits suit) const {
-    auto it = HasPlayerThisSuit.find(SuitKey(seat, suit));
-    return it != HasPlayerThisSuit.end() && !it->second;
+    return HasPlayerThisSuit.Get(seat, suit) == false;
 }
 
 Suits AbstractRuleBasedPlayer::GetPlayerSooti(int seat) {
@@ -331,9 +329,9 @@ Suits AbstractRuleBasedPlayer::GetPlayerSooti(int seat) {
     for (int s = 0; s <= kLastSuit; ++s) {
         const auto suit = static_cast<Suits>(s);
         if (suit == T) continue;
-        auto it = HasPlayerThisSuit.find(SuitKey(seat, suit));
-        if (it == HasPlayerThisSuit.end()) provisional = suit;
-        else if (it->second) return suit;
+        const std::optional<bool> known = HasPlayerThisSuit.Get(seat, suit);
+        if (!known) provisional = suit;
+        else if (*known) return suit;
     }
     return provisional;
 }

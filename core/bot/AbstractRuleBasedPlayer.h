@@ -6,6 +6,7 @@
 // round: suit knowledge, hint suits, its copy of each hand it plays, and per-card value overrides.
 // The games derive from it and fill the virtual operations.
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/bot/CardValueTable.h"
+#include "core/bot/SuitKnowledge.h"
 #include "core/cards/CardEnums.h"
 #include "core/data/AbstractDataManager.h"
 #include "platform/engine/Component.h"
@@ -25,6 +28,9 @@ using ByteEvent = engine::Event<std::uint8_t>;
 class AbstractRuleBasedPlayer : public engine::Component {
 public:
     using Cards = std::vector<std::uint8_t>;
+    // A value per rank (Two..JokerR); kNoValue where the table has none.
+    using RankValues = std::array<int, static_cast<int>(Ranks::JokerR) + 1>;
+    static constexpr int kNoValue = -1;
     // A hand copy is shared between PlayerCards and MyCards, so a card played by the seat leaves
     // both.
     using CardList = std::shared_ptr<Cards>;
@@ -49,12 +55,12 @@ public:
     bool WithJoker = false;
     int RelativePositionToLeader = 0;
     bool DebugMode = false;
-    std::map<std::uint8_t, int> SmartValue;
-    std::map<Ranks, int> NormalValues;     // Normal and Saras
-    std::map<Ranks, int> NaresValues;      // Naras
-    std::map<Ranks, int> AceNaresValues;   // AceNaras
-    // "{seat} {SuitName}": true the seat has played the suit, false it failed to follow it.
-    std::map<std::string, bool> HasPlayerThisSuit;
+    CardValueTable SmartValue;
+    RankValues NormalValues;     // Normal and Saras
+    RankValues NaresValues;      // Naras
+    RankValues AceNaresValues;   // AceNaras
+    // True the seat has played the suit, false it failed to follow it.
+    SuitKnowledge HasPlayerThisSuit;
     std::map<int, bool> PlayHokmCode;
     int HokmCode = 0;
 
@@ -96,8 +102,17 @@ public:
     Suits GetPlayerSooti(int seat);
     std::uint8_t GetMyHintCard();
     void Log(std::string_view message);
-
-    static std::string SuitKey(int seat, Suits suit);
+    // The same, building the line only in DebugMode.
+    template <class F>
+        requires std::invocable<F&>
+    void Log(F&& make) {
+        if (DebugMode) Log(std::string_view(make()));
+    }
+    // The rank's entry of a value table; kNoValue for no rank.
+    static int ValueIn(const RankValues& table, Ranks rank) {
+        const int r = static_cast<int>(rank);
+        return r >= 0 && r < static_cast<int>(table.size()) ? table[r] : kNoValue;
+    }
 
 protected:
     // The record's trump; reading it also gives the jokers their suit.

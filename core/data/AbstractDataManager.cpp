@@ -19,12 +19,15 @@ engine::Random& Rng() { return engine::App::Current().random(); }
 }  // namespace
 
 AbstractDataManager::AbstractDataManager() {
-    for (int r = 0; r <= static_cast<int>(Ranks::JokerR); ++r) NormalMode[static_cast<Ranks>(r)] = r + 2;
+    NormalMode.fill(-1);
+    NarasMode.fill(-1);
+    AceNarasMode.fill(-1);
+    for (int r = 0; r <= static_cast<int>(Ranks::JokerR); ++r) NormalMode[r] = r + 2;
     for (int r = 0; r <= static_cast<int>(Ranks::Ace); ++r) {
-        NarasMode[static_cast<Ranks>(r)] = 13 - r;
-        AceNarasMode[static_cast<Ranks>(r)] = 12 - r;
+        NarasMode[r] = 13 - r;
+        AceNarasMode[r] = 12 - r;
     }
-    AceNarasMode[Ranks::Ace] = 13;
+    AceNarasMode[static_cast<int>(Ranks::Ace)] = 13;
 }
 
 // ---------------------------------------------------------------- shuffle
@@ -243,14 +246,15 @@ Suits AbstractDataManager::SuitWithTrump(std::uint8_t card, Suits trump) {
 }
 
 int AbstractDataManager::StrengthOf(Ranks rank, GameMode mode) {
-    const std::map<Ranks, int>& table =
+    const RankTable& table =
         mode == GameMode::AceNaras ? AceNarasMode : mode == GameMode::Naras ? NarasMode : NormalMode;
-    auto it = table.find(rank);
-    if (it == table.end()) {
+    const int r = static_cast<int>(rank);
+    const int value = r >= 0 && r < static_cast<int>(table.size()) ? table[r] : -1;
+    if (value < 0) {
         engine::Debug::LogError("No strength for " + ToString(rank) + " in " + ToString(mode) + " mode");
         return -1;
     }
-    return it->second;
+    return value;
 }
 
 int AbstractDataManager::GetCardValue(int player, bool server) {

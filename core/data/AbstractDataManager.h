@@ -10,8 +10,8 @@
 // `using AbstractDataManager::GetBid;` so the seat-object form stays visible.
 //
 // Call initialize() before anything else: the records exist from then on.
+#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,9 +29,11 @@ public:
 
     // Asks the next Shuffle for a full shuffle of a fresh deck; Shuffle clears it.
     bool RiffleShuffle = false;
-    std::map<Ranks, int> NormalMode;    // Normal, Saras and Hokm
-    std::map<Ranks, int> NarasMode;     // Two highest down to Ace; no jokers
-    std::map<Ranks, int> AceNarasMode;  // Ace, then Two down to King; no jokers
+    // Strength by rank (Two..JokerR, by the enum's number); -1 where the table has none.
+    using RankTable = std::array<int, static_cast<int>(Ranks::JokerR) + 1>;
+    RankTable NormalMode;    // Normal, Saras and Hokm
+    RankTable NarasMode;     // Two highest down to Ace; no jokers
+    RankTable AceNarasMode;  // Ace, then Two down to King; no jokers
     std::shared_ptr<AbstractData> Data;
     std::shared_ptr<AbstractData> ClientData;
     int TOTAL_NUMBER_OF_CARDS = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/bot/AbstractRuleBasedPlayer.h"
@@ -243,8 +244,8 @@ TEST_F(BotBaseTest, PlayedCardsTeachSuitKnowledgeAndShrinkTheHandCopy) {
     EXPECT_TRUE(bot->PlayerHasThisSuit(1, He));
     EXPECT_TRUE(bot->PlayerDoesntHaveThisSuit(2, He));
     EXPECT_TRUE(bot->PlayerHasThisSuit(2, Sp));
-    EXPECT_EQ(bot->HasPlayerThisSuit.at("2 Hearts"), false);
-    EXPECT_EQ(bot->HasPlayerThisSuit.at("2 Spades"), true);
+    EXPECT_EQ(bot->HasPlayerThisSuit.Get(2, Suits::Hearts), std::optional<bool>(false));
+    EXPECT_EQ(bot->HasPlayerThisSuit.Get(2, Suits::Spades), std::optional<bool>(true));
     EXPECT_FALSE(bot->PlayerHasThisSuit(3, He));
     EXPECT_FALSE(bot->PlayerDoesntHaveThisSuit(3, He)) << "nothing known";
     EXPECT_EQ(*bot->PlayerCards[2], (Cards{C(Five, Di)}));
@@ -311,8 +312,8 @@ TEST_F(BotBaseTest, SootiTakesTheFirstShownSuitElseTheLastUnknownOne) {
     };
     for (const auto& c : cases) {
         dm->SetCurrentTrump(c.trump);
-        bot->HasPlayerThisSuit.clear();
-        for (auto [suit, has] : c.keys) bot->HasPlayerThisSuit[AbstractRuleBasedPlayer::SuitKey(3, suit)] = has;
+        bot->HasPlayerThisSuit.Clear();
+        for (auto [suit, has] : c.keys) bot->HasPlayerThisSuit.Set(3, suit, has);
         EXPECT_EQ(bot->GetPlayerSooti(3), c.expected) << c.name;
     }
 }
@@ -419,13 +420,13 @@ TEST_F(BotBaseTest, HandCopyIsMadeOncePerSeatAndRoundAndResetClearsTheMemory) {
     EXPECT_EQ(bot->PlayerCards[2]->size(), 2u) << "the copy is not taken again";
 
     bot->SmartValue[C(Nine, Sp)] = 3;
-    bot->HasPlayerThisSuit["1 Spades"] = true;
+    bot->HasPlayerThisSuit.Set(1, Suits::Spades, true);
     bot->HintSuits[1] = Cl;
     auto oldCopy = bot->PlayerCards[2];
     const auto played = bot->AllPlayedCards;
     bot->ResetRoundData();
     EXPECT_TRUE(bot->SmartValue.empty());
-    EXPECT_TRUE(bot->HasPlayerThisSuit.empty());
+    EXPECT_TRUE(bot->HasPlayerThisSuit.Empty());
     EXPECT_EQ(bot->HintSuits[1], No);
     for (const auto& copy : bot->PlayerCards) EXPECT_FALSE(copy);
     EXPECT_TRUE(oldCopy->empty()) << "the dropped copy is emptied too";

@@ -28,7 +28,7 @@ void HokmRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
     // counts.
     if (suit == T) return;
     turn = DataManager->GetTurn(true) - 1;
-    Log(Card::GetDescription(card) + " has been played in turn " + std::to_string(turn));
+    Log([&] { return Card::GetDescription(card) + " has been played in turn " + std::to_string(turn); });
     if (turn == 0 && !IsItBestInSuit(card) && DataManager->HasSuit(seat, suit)) HintSuits[seat] = suit;
 }
 
@@ -59,7 +59,9 @@ bool HokmRuleBasedPlayer::ShouldPlayHokm() {
     HokmCode = 0;
     for (int k = 0; k < 4; ++k) HokmCode = HokmCode * 10 + (PlayerHasThisSuit((my_id + k) % 4, T) ? 1 : 0);
     const int r = 13 - n - c;
-    Log("MyCount:" + std::to_string(n) + " RemainingHokms:" + std::to_string(r) + " code:" + std::to_string(HokmCode));
+    Log([&] {
+        return "MyCount:" + std::to_string(n) + " RemainingHokms:" + std::to_string(r) + " code:" + std::to_string(HokmCode);
+    });
 
     // Holding every trump still out: draw them only when the hand is won with them.
     if (r <= 0) return DataManager->GetScore(my_id, true) + n > 6;
@@ -144,7 +146,7 @@ std::uint8_t HokmRuleBasedPlayer::PlayerTurn2() {
     const std::uint8_t P = GetTeammateCard();
     const std::uint8_t O = CurrentTrick.size() > 1 ? CurrentTrick[1] : 255;
     const bool partnerBest = IsItBestInSuit(P);
-    Log(std::string("IsTeammateCardTheBest ") + (partnerBest ? "True" : "False"));
+    Log([&] { return std::string("IsTeammateCardTheBest ") + (partnerBest ? "True" : "False"); });
     const bool holdsL = HoldsSuit(L);
     const int vP = ValueOf(P);
     const int vO = ValueOf(O);

@@ -16,14 +16,11 @@ bool IsSeat(int seat) { return seat >= 0 && seat < 4; }
 }  // namespace
 
 RuleBasedReader::RuleBasedReader() {
-    NormalValues = {{Ranks::Ten, 1},    {Ranks::Five, 2},      {Ranks::Two, 3},     {Ranks::Three, 4},
-                    {Ranks::Four, 5},   {Ranks::Six, 6},       {Ranks::Seven, 7},   {Ranks::Eight, 8},
-                    {Ranks::Nine, 9},   {Ranks::Jack, 10},     {Ranks::Queen, 11},  {Ranks::King, 12},
-                    {Ranks::Ace, 13},   {Ranks::JokerB, 140000}, {Ranks::JokerR, 150000}};
-    for (int s = 0; s <= kLastSuit; ++s) {
-        CountsOfSuits[static_cast<Suits>(s)] = 0;
-        ThirdLevelValue[static_cast<Suits>(s)] = 0;
-    }
+    const std::pair<Ranks, int> values[] = {
+        {Ranks::Ten, 1},   {Ranks::Five, 2},  {Ranks::Two, 3},     {Ranks::Three, 4},       {Ranks::Four, 5},
+        {Ranks::Six, 6},   {Ranks::Seven, 7}, {Ranks::Eight, 8},   {Ranks::Nine, 9},        {Ranks::Jack, 10},
+        {Ranks::Queen, 11}, {Ranks::King, 12}, {Ranks::Ace, 13},   {Ranks::JokerB, 140000}, {Ranks::JokerR, 150000}};
+    for (auto [rank, value] : values) NormalValues[static_cast<int>(rank)] = value;
 }
 
 std::string RuleBasedReader::NameOf(int seat) const {
@@ -66,8 +63,8 @@ void RuleBasedReader::SetCardValues(GameMode /*mode*/) {
 }
 
 void RuleBasedReader::GetNumberOfCardsInSuits() {
-    for (int s = 0; s <= kLastSuit; ++s) CountsOfSuits[static_cast<Suits>(s)] = 0;
-    for (std::uint8_t c : MyCards) ++CountsOfSuits[Card::GetSuit(c)];
+    CountsOfSuits.fill(0);
+    for (std::uint8_t c : MyCards) ++CountsOfSuits[Of(Card::GetSuit(c))];
 }
 
 Suits RuleBasedReader::GetBestSuit() {
@@ -75,8 +72,8 @@ Suits RuleBasedReader::GetBestSuit() {
     int count = 0;
     for (int s = 0; s <= kLastSuit; ++s) {
         const auto suit = static_cast<Suits>(s);
-        if (CountsOfSuits[suit] > count) {
-            count = CountsOfSuits[suit];
+        if (CountsOfSuits[s] > count) {
+            count = CountsOfSuits[s];
             best = suit;
         }
     }
@@ -104,7 +101,7 @@ void RuleBasedReader::RequestBet() {
     MyCards = *hand;
     SetCardValues(GameMode::Normal);
     GetNumberOfCardsInSuits();
-    const int longest = CountsOfSuits[GetBestSuit()];
+    const int longest = CountsOfSuits[Of(GetBestSuit())];
 
     for (int i = 0; i < 4; ++i) {
         const int b = DataManager->GetBid(i, true);
@@ -154,8 +151,9 @@ void RuleBasedReader::RequestBet() {
         }
     }
     if (bid < MIN_BID) bid = BidValues::Pass;
-    engine::Debug::Log(NameOf(P) + " placed bid -> " + std::to_string(bid) + ": Max Bet -> " +
-                       std::to_string(MIN_BID + margin));
+    engine::Debug::Log([&] {
+        return NameOf(P) + " placed bid -> " + std::to_string(bid) + ": Max Bet -> " + std::to_string(MIN_BID + margin);
+    });
     BidCallback.Raise(bid);
 }
 
@@ -168,11 +166,12 @@ int RuleBasedReader::GetCardValue(std::uint8_t card, GameMode /*mode*/, Suits tr
         return -1;
     }
     const Suits suit = Card::GetSuit(card);
-    int value = NormalValues[Card::GetRank(card)];
+    const int rank = static_cast<int>(Card::GetRank(card));
+    int value = rank >= 0 && rank < static_cast<int>(NormalValues.size()) ? NormalValues[rank] : 0;
     if (suit == trump) value += HOKM_LEVEL_OFFSET;
     value += FIRST_LEVEL_OFFSET * FirstLevelValue[card];
-    value += SECOND_LEVEL_OFFSET * CountsOfSuits[suit];
-    value += ThirdLevelValue[suit];
+    value += SECOND_LEVEL_OFFSET * CountsOfSuits[Of(suit)];
+    value += ThirdLevelValue[Of(suit)];
     return value;
 }
 
@@ -195,10 +194,10 @@ std::uint8_t RuleBasedReader::PopLowestCard(Suits suit, Suits trump, GameMode mo
     const Suits cardSuit = Card::GetSuit(card);
     const Ranks rank = Card::GetRank(card);
     // Once a point card of a suit is gone, the rest of that suit stays a little longer.
-    if (rank == Ranks::Five) ThirdLevelValue[cardSuit] += 1;
-    else if (rank == Ranks::Ten || rank == Ranks::Ace) ThirdLevelValue[cardSuit] += 2;
+    if (rank == Ranks::Five) ThirdLevelValue[Of(cardSuit)] += 1;
+    else if (rank == Ranks::Ten || rank == Ranks::Ace) ThirdLevelValue[Of(cardSuit)] += 2;
     MyCards.erase(chosen);
-    CountsOfSuits[cardSuit] -= 1;
+    CountsOfSuits[Of(cardSuit)] -= 1;
     return card;
 }
 
@@ -217,7 +216,7 @@ RuleBasedReader::Cards RuleBasedReader::RequestDiscard(GameMode mode) {
     MyCards = *hand;
     SetCardValues(GameMode::Normal);
     GetNumberOfCardsInSuits();
-    for (int s = 0; s <= kLastSuit; ++s) ThirdLevelValue[static_cast<Suits>(s)] = 0;
+    ThirdLevelValue.fill(0);
     const Suits T = DataManager->BestSuit(P);
 
     Cards result;
@@ -226,7 +225,7 @@ RuleBasedReader::Cards RuleBasedReader::RequestDiscard(GameMode mode) {
         // A short hand gives fewer discards rather than a "no card" among them.
         if (card == 255) break;
         result.push_back(card);
-        engine::Debug::Log("Discarded " + Card::GetDescription(card));
+        engine::Debug::Log([&] { return "Discarded " + Card::GetDescription(card); });
     }
     return result;
 }

@@ -4,10 +4,10 @@
 // the length of its longest suit and its jokers. Discarding takes out the card of lowest discard
 // value again and again; Tens and Fives count low so their points go to the discard pile, which
 // counts for the contract holder.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,10 +28,11 @@ public:
     std::function<std::string(int seat)> SeatName;
     engine::Ref<ShelemDataManager> DataManager;
     Cards MyCards;
-    std::map<Ranks, int> NormalValues;
-    std::map<Suits, int> CountsOfSuits;
+    // By rank (Two..JokerR) and by suit (Spades..NoSuits), indexed by the enum's number.
+    std::array<int, static_cast<int>(Ranks::JokerR) + 1> NormalValues{};
+    std::array<int, kLastSuit + 1> CountsOfSuits{};
     std::array<int, 54> FirstLevelValue{};
-    std::map<Suits, int> ThirdLevelValue;
+    std::array<int, kLastSuit + 1> ThirdLevelValue{};
     // By seat number (the single-player table's screen index): the relations the bid reads are
     // the same from every screen.
     std::array<int, 4> last_bids{};
@@ -57,6 +58,7 @@ public:
     int GetCardValue(std::uint8_t card, GameMode mode, Suits trump);
 
 private:
+    static int Of(Suits suit) { return std::clamp(static_cast<int>(suit), 0, kLastSuit); }
     bool Holds(std::uint8_t card) const;
     std::string NameOf(int seat) const;
 };

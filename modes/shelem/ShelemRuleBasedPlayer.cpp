@@ -76,7 +76,7 @@ bool ShelemRuleBasedPlayer::ShouldPlayHokm() {
     HokmCode = 0;
     for (int k = 0; k < 4; ++k) HokmCode = HokmCode * 10 + (PlayerHasThisSuit((my_id + k) % 4, T) ? 1 : 0);
     const int n = (WithJoker ? 15 : 13) - c - i;
-    Log("RemainingHokms:" + std::to_string(n) + " HokmCode:" + std::to_string(HokmCode));
+    Log([&] { return "RemainingHokms:" + std::to_string(n) + " HokmCode:" + std::to_string(HokmCode); });
 
     if (AmItheLeader() && i < n) return HokmCode == 1111;
     if (HokmCode == 1001 || HokmCode == 1100) return n > 0 && i - 1 > n;
@@ -150,7 +150,7 @@ std::uint8_t ShelemRuleBasedPlayer::PlayerTurn1() {
         Log("Possibly make fat");
         const std::uint8_t x = GiveMeSomethingFat(S, false, false);
         if (x != 255 && ShouldIMakeItFat(F)) {
-            Log("Allright fat it up with " + Card::GetDescription(x));
+            Log([&] { return "Allright fat it up with " + Card::GetDescription(x); });
             return x;
         }
     }
@@ -172,7 +172,7 @@ std::uint8_t ShelemRuleBasedPlayer::PlayerTurn2() {
     const std::uint8_t P = GetTeammateCard();
     const std::uint8_t O = CurrentTrick.size() > 1 ? CurrentTrick[1] : 255;
     const bool partnerBest = IsItBestInSuit(P);
-    Log(std::string("IsTeammateCardTheBest ") + Bool(partnerBest));
+    Log([&] { return std::string("IsTeammateCardTheBest ") + Bool(partnerBest); });
     const bool holdsL = HoldsSuit(L);
     const int vP = ValueOf(P);
     const int vO = ValueOf(O);
@@ -197,7 +197,7 @@ std::uint8_t ShelemRuleBasedPlayer::PlayerTurn2() {
             const std::uint8_t c = *it;
             if (Card::GetSuit(c) != L) continue;
             if (!IsItBestInSuit(c)) {
-                Log(Card::GetDescription(c));
+                Log([&] { return Card::GetDescription(c); });
                 const Ranks r = Card::GetRank(c);
                 if (r == Ranks::Ten || r == Ranks::Five) continue;
             }
@@ -246,8 +246,10 @@ std::uint8_t ShelemRuleBasedPlayer::GiveMeSomethingFat(Suits suit, bool IncludeA
     const bool inRange = NonLeaderTeam() && need >= 6 && need <= 29;
     const bool partnerShort = AmITeamateOfLeader() && Hand().size() < 5;
     const bool aceAllowed = partnerShort || IncludeAce || inRange;
-    Log("Ace fat -> " + Card::GetDescription(ace) + " " + std::to_string(need) + " " + Bool(inRange) + ":" +
-        Bool(partnerShort));
+    Log([&] {
+        return "Ace fat -> " + Card::GetDescription(ace) + " " + std::to_string(need) + " " + Bool(inRange) + ":" +
+               Bool(partnerShort);
+    });
 
     switch (CurrentMode) {
         case GameMode::Naras:
@@ -278,7 +280,7 @@ std::uint8_t ShelemRuleBasedPlayer::GetUselessAce(Suits suit) {
         const Suits s = Card::GetSuit(c);
         if (s == T || !PlayerDoesntHaveThisSuit(LeaderId, s)) continue;
         if (IsRealSuit(suit) && s != suit) continue;
-        Log("Got useless ace " + Card::GetDescription(c));
+        Log([&] { return "Got useless ace " + Card::GetDescription(c); });
         return c;
     }
     return 255;
@@ -291,7 +293,7 @@ void ShelemRuleBasedPlayer::SetSmartValueForBot() {
     const GameMode mode = DataManager->GetGameMode(true);
     Ranks base = Ranks::Ten;
     std::array<Ranks, 3> chain{Ranks::Jack, Ranks::Queen, Ranks::King};
-    const std::map<Ranks, int>* table = &NormalValues;
+    const RankValues* table = &NormalValues;
     if (mode == GameMode::Naras || mode == GameMode::AceNaras) {
         base = Ranks::Five;
         chain = {Ranks::Four, Ranks::Three, Ranks::Two};
@@ -302,19 +304,19 @@ void ShelemRuleBasedPlayer::SetSmartValueForBot() {
         const auto suit = static_cast<Suits>(s);
         const std::uint8_t baseCard = Card::GetValue(base, suit);
         if (!Holds(baseCard)) continue;
-        SmartValue[baseCard] = table->at(base);
+        SmartValue[baseCard] = ValueIn(*table, base);
         // The base card climbs over each seen honour; the honour takes its previous value.
         for (Ranks r : chain) {
             const std::uint8_t honour = Card::GetValue(r, suit);
             if (!HaveISeenThisCard(honour)) break;
             SmartValue[honour] = SmartValue[baseCard];
-            SmartValue[baseCard] = table->at(r);
+            SmartValue[baseCard] = ValueIn(*table, r);
         }
     }
 
     if (mode != GameMode::Normal) return;
     for (std::uint8_t c : Hand()) {
         if (Utils::IsItFat(c) || !PlayerDoesntHaveThisSuit(LeaderId, Card::GetSuit(c))) continue;
-        SmartValue[c] = NormalValues.at(Card::GetRank(c)) - 50;
+        SmartValue[c] = ValueIn(NormalValues, Card::GetRank(c)) - 50;
     }
 }

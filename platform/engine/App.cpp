@@ -1,6 +1,7 @@
 #include "platform/engine/App.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "platform/engine/GameObject.h"
@@ -44,7 +45,17 @@ App::~App() {
     routines_.clear();
     prefs_->Save();
     secure_->Save();
-    while (!statics_.empty()) statics_.pop_back();
+    while (!statics_.empty()) {
+        // A static's destructor may still look others up: its own slot goes with it.
+        void* gone = statics_.back().get();
+        std::replace(staticSlots_.begin(), staticSlots_.end(), gone, static_cast<void*>(nullptr));
+        statics_.pop_back();
+    }
+}
+
+std::size_t App::NextStaticSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 App& App::Current() {
@@ -201,11 +212,14 @@ void App::StopRoutinesOf(Component* owner) {
 }
 
 void App::RunRoutines() {
-    auto snapshot = routines_;
-    for (auto& s : snapshot) {
+    // Nothing leaves routines_ before the sweep below, and routines started meanwhile are
+    // appended and wait for the next frame: the first n entries are this frame's.
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineState* s = routines_[i].get();
         if (s->done || s->stopped || s->failed) continue;
         if (s->ownerLife.expired() || !s->owner->isActiveAndEnabled()) {
-            RoutineHandle(s).Stop();
+            RoutineHandle(routines_[i]).Stop();
             continue;
         }
         if (WaitOver(*s)) Resume(*s);
@@ -313,22 +327,26 @@ void App::SetFocus(bool focused) {
 }
 
 std::uint64_t App::AddSystem(Phase phase, std::function<void()> fn) {
-    systems_.push_back({++nextSystemId_, phase, std::move(fn)});
+    systems_.push_back(std::make_unique<System>(System{++nextSystemId_, phase, std::move(fn)}));
+    if (!systems_.back()->fn) systems_.back()->removed = true;
     return nextSystemId_;
 }
 
 void App::RemoveSystem(std::uint64_t id) {
     for (auto& s : systems_)
-        if (s.id == id) s.fn = nullptr;
+        if (s->id == id) s->removed = true;
 }
 
 void App::RunSystems(Phase p) {
-    std::vector<std::function<void()>> run;
+    std::vector<System*> run;
+    run.swap(systemScratch_);
+    run.clear();
     for (auto& s : systems_)
-        if (s.phase == p && s.fn) run.push_back(s.fn);
-    for (auto& f : run) Guard(f);
-    systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [](auto& s) { return !s.fn; }),
-                   systems_.end());
+        if (s->phase == p && !s->removed) run.push_back(s.get());
+    for (System* s : run) Guard(s->fn);
+    run.clear();
+    if (run.capacity() > systemScratch_.capacity()) run.swap(systemScratch_);
+    std::erase_if(systems_, [](const std::unique_ptr<System>& s) { return s->removed; });
 }
 
 std::uint64_t App::AddWakeSource(std::function<std::optional<double>()> fn) {

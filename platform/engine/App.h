@@ -9,7 +9,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "platform/engine/Device.h"
@@ -157,12 +156,16 @@ private:
     std::vector<std::shared_ptr<RoutineState>> routines_;
     std::uint64_t nextRoutineId_ = 0;
 
+    // Held by pointer so a pass runs them in place while systems are added; a removed one is
+    // dropped after the pass (a pass still runs one removed during it, as it was listed).
     struct System {
         std::uint64_t id;
         Phase phase;
         std::function<void()> fn;
+        bool removed = false;
     };
-    std::vector<System> systems_;
+    std::vector<std::unique_ptr<System>> systems_;
+    std::vector<System*> systemScratch_;
     std::map<std::uint64_t, std::function<std::optional<double>()>> wakeSources_;
     std::uint64_t nextSystemId_ = 0;
 
@@ -185,18 +188,26 @@ private:
     std::vector<Component*> passList_;
     std::uint64_t passListEpoch_ = ~0ull;
 
-    std::map<std::type_index, std::size_t> staticIndex_;
+    // Statics by a slot number per type (the same in every app), and in the order they were
+    // made, which is the reverse of the order they go in.
+    static std::size_t NextStaticSlot();
+    template <class T>
+    static std::size_t StaticSlot() {
+        static const std::size_t slot = NextStaticSlot();
+        return slot;
+    }
+    std::vector<void*> staticSlots_;
     std::vector<std::shared_ptr<void>> statics_;
 };
 
 template <class T>
 T& App::Statics() {
-    auto key = std::type_index(typeid(T));
-    auto it = staticIndex_.find(key);
-    if (it != staticIndex_.end()) return *static_cast<T*>(statics_[it->second].get());
+    const std::size_t slot = StaticSlot<T>();
+    if (slot < staticSlots_.size() && staticSlots_[slot]) return *static_cast<T*>(staticSlots_[slot]);
     auto p = std::make_shared<T>();
     T& ref = *p;
-    staticIndex_[key] = statics_.size();
+    if (slot >= staticSlots_.size()) staticSlots_.resize(slot + 1, nullptr);
+    staticSlots_[slot] = p.get();
     statics_.push_back(std::move(p));
     return ref;
 }

@@ -49,7 +49,7 @@ protected:
         dm->SetCurrentSuit(trick.empty() ? No : Card::GetSuit(trick[0]));
         dm->SetCurrentTurnPlayer((lead + static_cast<int>(trick.size())) % 4);
     }
-    void Knows(int seat, Suits suit, bool has) { bot->HasPlayerThisSuit[AbstractRuleBasedPlayer::SuitKey(seat, suit)] = has; }
+    void Knows(int seat, Suits suit, bool has) { bot->HasPlayerThisSuit.Set(seat, suit, has); }
     std::uint8_t Decide() {
         raised.clear();
         bot->RequestDecision();

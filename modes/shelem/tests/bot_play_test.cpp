@@ -19,7 +19,7 @@ protected:
         Play(trump, mode);
         bot->ResetRoundData();
     }
-    void Knows(int seat, Suits suit, bool has) { bot->HasPlayerThisSuit[ShelemRuleBasedPlayer::SuitKey(seat, suit)] = has; }
+    void Knows(int seat, Suits suit, bool has) { bot->HasPlayerThisSuit.Set(seat, suit, has); }
 };
 
 struct TrickCase {

@@ -140,7 +140,7 @@ TEST_F(BidBotTest, DiscardsKeepTheBestSuitAndSendShortSuitPointCardsFirst) {
     // Ten of Hearts first (1 + 30), then the two low Hearts as the suit shrinks, then the low
     // Diamond; the Spades (best suit, +1000) and the Ace-headed Clubs stay.
     EXPECT_EQ(discards, (Cards{C(Ten, He), C(Three, He), C(Four, He), C(Six, Di)}));
-    EXPECT_EQ(reader->ThirdLevelValue[He], 2);
+    EXPECT_EQ(reader->ThirdLevelValue[static_cast<int>(He)], 2);
     EXPECT_EQ(*dm->PlayerCards(2, true), hand) << "the hand itself is left to the table";
     EXPECT_EQ(reader->MyCards.size(), 12u);
     EXPECT_TRUE(log.Has("Discarded Ten of Hearts"));
@@ -153,7 +153,7 @@ TEST_F(BidBotTest, DiscardsKeepTheBestSuitAndSendShortSuitPointCardsFirst) {
     reader->MyCards = hand;
     reader->SetCardValues(GameMode::Normal);
     reader->GetNumberOfCardsInSuits();
-    for (auto& [suit, bonus] : reader->ThirdLevelValue) bonus = 0;
+    reader->ThirdLevelValue.fill(0);
     for (const Case& c : std::vector<Case>{{C(Ten, He), 31}, {C(Ace, Cl), 243}, {C(Jack, Cl), 140}, {C(Two, Sp), 1173}})
         EXPECT_EQ(reader->GetCardValue(c.card, GameMode::Normal, Sp), c.value) << Card::GetDescription(c.card);
     EXPECT_EQ(reader->GetCardValue(255, GameMode::Normal, Sp), -1);

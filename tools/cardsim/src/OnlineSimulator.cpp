@@ -78,6 +78,7 @@ public:
             engine::App::Scope s(app);
             app.log().echo = options_.verbose;
             app.log().echoLevel = engine::LogType::Log;
+            if (!options_.verbose) app.log().level = engine::LogType::Warning;
             app.log().messageReceived.Add([this, i](const std::string& message, const std::string&, engine::LogType t) {
                 if (t == engine::LogType::Error || t == engine::LogType::Exception || t == engine::LogType::Assert)
                     if (summary_.firstErrors.size() < kErrorsKept)

@@ -74,6 +74,8 @@ RunSummary Run(const Options& options) {
     engine::App::Scope scope(app);
     app.log().echo = options.verbose;
     app.log().echoLevel = engine::LogType::Log;
+    // Only --verbose shows the table's plain lines; otherwise they are not even built.
+    if (!options.verbose) app.log().level = engine::LogType::Warning;
     app.log().messageReceived.Add(
         [&summary](const std::string& message, const std::string&, engine::LogType type) {
             if (type == engine::LogType::Error || type == engine::LogType::Exception || type == engine::LogType::Assert)
