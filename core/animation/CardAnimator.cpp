@@ -173,6 +173,7 @@ Card* CardAnimator::NewCard(engine::Vec2 position, engine::Quat rotation, int or
         go->AddComponent<Card>();
     }
     Card* card = go->GetComponent<Card>();
+    cardList_.emplace_back(card);
     go->tag = CardTag::Untagged;
     go->name = "Card" + std::to_string(order);
     auto& t = go->transform();
@@ -411,17 +412,27 @@ void CardAnimator::UnDimPicture(float delay) {
 std::vector<Card*> CardAnimator::CardObjects() const {
     std::vector<Card*> out;
     if (!gameObject()) return out;
-    for (auto& child : gameObject()->children()) {
-        if (child->IsDestroying()) continue;
-        if (Card* c = child->GetComponent<Card>()) out.push_back(c);
+    std::erase_if(cardList_, [](const engine::Ref<Card>& r) { return !r; });
+    out.reserve(cardList_.size());
+    for (const auto& ref : cardList_) {
+        Card* c = ref.get();
+        engine::GameObject* go = c->gameObject();
+        if (c->IsDestroying() || go->IsDestroying() || go->parent() != gameObject()) continue;
+        out.push_back(c);
     }
     return out;
 }
 
 std::vector<Card*> CardAnimator::CardObjectsWithTag(const std::string& tag) const {
     std::vector<Card*> out;
-    for (Card* c : CardObjects())
-        if (c->gameObject()->tag == tag) out.push_back(c);
+    if (!gameObject()) return out;
+    std::erase_if(cardList_, [](const engine::Ref<Card>& r) { return !r; });
+    for (const auto& ref : cardList_) {
+        Card* c = ref.get();
+        engine::GameObject* go = c->gameObject();
+        if (go->tag != tag || c->IsDestroying() || go->IsDestroying() || go->parent() != gameObject()) continue;
+        out.push_back(c);
+    }
     return out;
 }
 

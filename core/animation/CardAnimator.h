@@ -186,6 +186,10 @@ protected:
     void QueueStep();
 
 private:
+    // The card objects NewCard made, in the order made (their child order): the scans by tag run
+    // over this list instead of every child's components. Entries whose objects are gone are
+    // dropped as the list is read.
+    mutable std::vector<engine::Ref<Card>> cardList_;
     engine::RoutineHandle currentRoutine_;
     std::uint64_t wakeId_ = 0;
 };

@@ -272,7 +272,7 @@ void AbstractGame::CardError(Card* card) {
 
 void AbstractGame::SetBackEndForPlayCard(std::uint8_t card) {
     if (!DataManager) return;
-    engine::Debug::Log("Set this card in backend: " + Card::GetDescription(card));
+    engine::Debug::Log([&] { return "Set this card in backend: " + Card::GetDescription(card); });
     if (!DataManager->CanPlayThisCard(card)) {
         engine::Debug::LogError("Played an invalid card -> " + Card::GetDescription(card));
         card = DataManager->SelectFirstCard(true);

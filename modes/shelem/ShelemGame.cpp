@@ -169,8 +169,10 @@ void Game::GameFlow() {
     if (!DataManager) return;
     currentTurnPlayer = SeatOf(DataManager->GetCurrentTurnPlayer(false));
     ++counter;
-    engine::Debug::Log(std::to_string(counter) + " " + ToString(gameState) + " " +
-                       std::to_string(DataManager->GetCurrentTurnPlayer(false)));
+    engine::Debug::Log([&] {
+        return std::to_string(counter) + " " + ToString(gameState) + " " +
+               std::to_string(DataManager->GetCurrentTurnPlayer(false));
+    });
     if (static_cast<int>(gameState) > static_cast<int>(GameState::TurnPlacingBid)) {
         if (bidding) SetText(HighestBid, bidding->Bid2Text(DataManager->GetHighestBid(false)));
         Leader = GetLeader(false);
@@ -552,7 +554,7 @@ bool Game::CheckIfTrickHasEnded(bool server) {
         engine::Debug::LogError("NoBody won the trick");
         return false;
     }
-    engine::Debug::Log("Tricker winner " + winner->ToString());
+    engine::Debug::Log([&] { return "Tricker winner " + winner->ToString(); });
     currentTurnPlayer = winner;
     if (server) {
         DataManager->AddToScore(winner->PlayerId, GetTrickScore(cards));

@@ -87,6 +87,7 @@ void GameObject::ActivationChanged(bool nowActive) {
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    if (components_.empty()) components_.reserve(4);  // most objects have a few
     if (raw->framed_) {
         CountFramed(1);
         ++app_->activityEpoch_;

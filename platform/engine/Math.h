@@ -60,6 +60,8 @@ struct Quat {
     Quat operator*(const Quat& o) const;
     Vec3 operator*(Vec3 v) const;
     Quat Inverse() const { return {-x, -y, -z, w}; }
+    // Exactly the identity (no turn), where the products can be skipped.
+    bool IsIdentity() const { return x == 0 && y == 0 && z == 0 && w == 1; }
 };
 
 // Normalises an angle in degrees to [0, 360).

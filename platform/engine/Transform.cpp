@@ -84,21 +84,25 @@ void Transform::SetPosition(Vec3 w) {
 void Transform::SetLocalEulerAngles(Vec3 e) {
     localEuler_ = {NormalizeAngle(e.x), NormalizeAngle(e.y), NormalizeAngle(e.z)};
     localRotation_ = Quat::Euler(localEuler_);
+    eulerStale_ = false;
 }
 
 void Transform::SetLocalRotation(Quat q) {
     localRotation_ = q;
-    localEuler_ = q.EulerAngles();
+    eulerStale_ = true;
 }
 
 Quat Transform::rotation() const {
     auto* p = parent();
-    return p ? p->rotation() * localRotation_ : localRotation_;
+    if (!p) return localRotation_;
+    const Quat up = p->rotation();
+    return up.IsIdentity() ? localRotation_ : up * localRotation_;
 }
 
 void Transform::SetRotation(Quat q) {
     auto* p = parent();
-    SetLocalRotation(p ? p->rotation().Inverse() * q : q);
+    const Quat up = p ? p->rotation() : Quat::Identity();
+    SetLocalRotation(up.IsIdentity() ? q : up.Inverse() * q);
 }
 
 Vec3 Transform::lossyScale() const {
@@ -107,7 +111,8 @@ Vec3 Transform::lossyScale() const {
 }
 
 Vec3 Transform::TransformPoint(Vec3 v) const {
-    Vec3 q = localPosition_ + localRotation_ * Vec3::Scale(localScale_, v);
+    const Vec3 scaled = Vec3::Scale(localScale_, v);
+    Vec3 q = localPosition_ + (localRotation_.IsIdentity() ? scaled : localRotation_ * scaled);
     auto* p = parent();
     return p ? p->TransformPoint(q) : q;
 }
@@ -115,7 +120,8 @@ Vec3 Transform::TransformPoint(Vec3 v) const {
 Vec3 Transform::InverseTransformPoint(Vec3 w) const {
     auto* p = parent();
     Vec3 q = p ? p->InverseTransformPoint(w) : w;
-    q = localRotation_.Inverse() * (q - localPosition_);
+    q = q - localPosition_;
+    if (!localRotation_.IsIdentity()) q = localRotation_.Inverse() * q;
     auto div = [](float a, float b) { return b == 0 ? 0.f : a / b; };
     return {div(q.x, localScale_.x), div(q.y, localScale_.y), div(q.z, localScale_.z)};
 }

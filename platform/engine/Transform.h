@@ -30,7 +30,13 @@ public:
     Vec3 position() const;
     void SetPosition(Vec3 p);
 
-    Vec3 localEulerAngles() const { return localEuler_; }
+    Vec3 localEulerAngles() const {
+        if (eulerStale_) {
+            localEuler_ = localRotation_.EulerAngles();
+            eulerStale_ = false;
+        }
+        return localEuler_;
+    }
     void SetLocalEulerAngles(Vec3 e);
     Quat localRotation() const { return localRotation_; }
     void SetLocalRotation(Quat q);
@@ -50,7 +56,9 @@ public:
 private:
     GameObject* owner_;
     Vec3 localPosition_{};
-    Vec3 localEuler_{};
+    // Worked out from the rotation when first read after a change: most turns are never read back.
+    mutable Vec3 localEuler_{};
+    mutable bool eulerStale_ = false;
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
 };
