@@ -6,6 +6,10 @@
 namespace backend {
 
 struct ServiceOptions {
+    // The app's backend file: CARDTABLE_BACKEND_DB, else $XDG_DATA_HOME/cardtable/backend.db
+    // (~/.local/share when unset). The admin command uses the same default.
+    static std::string DefaultPath();
+
     // The database: a SQLite file path, ":memory:" (tests), or a PostgreSQL connection URI
     // ("postgresql://...") for a database shared by several server processes.
     std::string path = ":memory:";

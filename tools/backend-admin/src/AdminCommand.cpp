@@ -86,14 +86,7 @@ std::string ReadPassword(std::istream& in) {
 
 }  // namespace
 
-std::string AdminCommand::DefaultDatabase() {
-    if (const char* p = std::getenv("CARDTABLE_BACKEND_DB"); p && *p) return p;
-    std::filesystem::path base;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) base = x;
-    else if (const char* h = std::getenv("HOME"); h && *h) base = std::filesystem::path(h) / ".local" / "share";
-    else base = ".";
-    return (base / "cardtable" / "backend.db").string();
-}
+std::string AdminCommand::DefaultDatabase() { return backend::ServiceOptions::DefaultPath(); }
 
 std::string AdminCommand::Usage() {
     return "usage: backend-admin [--db PATH] COMMAND [ARGS]\n"
