@@ -1,8 +1,10 @@
 #include "modes/hokm/HokmDataManager.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <string_view>
 
 #include "core/cards/Card.h"
@@ -12,6 +14,14 @@
 #include "platform/engine/Log.h"
 
 namespace {
+
+// A card byte of the suit; a plain card's suit is its byte mod 4, which saves the call per card of
+// the hand scans (a joker's suit comes from the trump, so it asks Card).
+bool IsOfSuit(std::uint8_t c, Suits suit) {
+    if (!Card::IsCardValue(c)) return false;
+    if (Card::IsJoker(c)) return Card::GetSuit(c) == suit;
+    return static_cast<Suits>(c % 4) == suit;
+}
 
 constexpr std::size_t kFullHand = 13;
 // Weight of a seat that holds more cards of the suit than the table has entries for.
@@ -85,8 +95,8 @@ std::vector<float> HokmDataManager::CalculateWeights(Suits suit) {
     for (int seat = 0; seat < 4; ++seat) {
         const Cards* hand = HokmData->PlayerCards(seat);
         if (!hand || hand->size() >= kFullHand) continue;
-        const auto n = static_cast<std::size_t>(std::count_if(
-            hand->begin(), hand->end(), [suit](std::uint8_t c) { return Card::IsCardValue(c) && Card::GetSuit(c) == suit; }));
+        const auto n = static_cast<std::size_t>(
+            std::count_if(hand->begin(), hand->end(), [suit](std::uint8_t c) { return IsOfSuit(c, suit); }));
         float w = n < ProbabilityDistribution.size() ? ProbabilityDistribution[n] : kBeyondTable;
         // A weight below 0 would make the chances meaningless; it counts as no chance.
         if (!(w > 0)) w = 0;
@@ -117,9 +127,12 @@ void HokmDataManager::DealCardsToPlayers() {
     const Cards pool = HokmData->GetPoolOfCards();
     bool warned = false;
     for (std::uint8_t card : pool) {
-        std::vector<int> room;
+        // The seats with room, in seat order (a fixed buffer: this runs for every dealt card).
+        std::array<int, 4> roomSeats{};
+        std::size_t rooms = 0;
         for (int s = 0; s < 4; ++s)
-            if (const Cards* hand = HokmData->PlayerCards(s); hand && hand->size() < kFullHand) room.push_back(s);
+            if (const Cards* hand = HokmData->PlayerCards(s); hand && hand->size() < kFullHand) roomSeats[rooms++] = s;
+        const std::span<const int> room(roomSeats.data(), rooms);
         if (room.empty()) {
             engine::Debug::LogError("Every hand is full; card " + Card::GetDescription(card) + " stays out");
             continue;
@@ -167,11 +180,13 @@ std::uint8_t HokmDataManager::SelectRandomCard(int player) {
     const int index = Rng().Range(0, static_cast<int>(hand->size()));
     const Suits led = HokmData->GetCurrentSuit();
     if (led == Suits::NoSuits) return (*hand)[static_cast<std::size_t>(index)];
-    Cards ofSuit;
+    // A random card of the led suit: counted, then the drawn one found, without a list.
+    const auto count = std::count_if(hand->begin(), hand->end(), [led](std::uint8_t c) { return IsOfSuit(c, led); });
+    if (count == 0) return (*hand)[static_cast<std::size_t>(index)];
+    int k = Rng().Range(0, static_cast<int>(count));
     for (std::uint8_t c : *hand)
-        if (Card::IsCardValue(c) && Card::GetSuit(c) == led) ofSuit.push_back(c);
-    if (ofSuit.empty()) return (*hand)[static_cast<std::size_t>(index)];
-    return ofSuit[static_cast<std::size_t>(Rng().Range(0, static_cast<int>(ofSuit.size())))];
+        if (IsOfSuit(c, led) && k-- == 0) return c;
+    return (*hand)[static_cast<std::size_t>(index)];
 }
 
 bool HokmDataManager::CanPlayThisCard(std::uint8_t selectedCard) {
@@ -181,8 +196,7 @@ bool HokmDataManager::CanPlayThisCard(std::uint8_t selectedCard) {
     const Suits led = HokmData->GetCurrentSuit();
     if (led == Suits::NoSuits) return true;
     if (Card::GetSuit(selectedCard) == led) return true;
-    return std::none_of(hand->begin(), hand->end(),
-                        [led](std::uint8_t c) { return Card::IsCardValue(c) && Card::GetSuit(c) == led; });
+    return std::none_of(hand->begin(), hand->end(), [led](std::uint8_t c) { return IsOfSuit(c, led); });
 }
 
 int HokmDataManager::GetCurrentLeader(bool server) { return HokmRecord(server).GetCurrentLeader(); }
