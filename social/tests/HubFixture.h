@@ -20,6 +20,13 @@
 
 namespace hubtest {
 
+// prefix + k; built in place (GCC's -O3 misreads "literal" + std::to_string(k) inside small loops).
+inline std::string Numbered(const char* prefix, int k) {
+    std::string s(prefix);
+    s += std::to_string(k);
+    return s;
+}
+
 struct FakeGateway : PlayFabOperation {
     bool vip = false;
     int level = 12;

@@ -6,10 +6,12 @@
 #include "platform/chat/Chat.h"
 #include "platform/engine/Engine.h"
 #include "social/CustomChatConnectionBehavior.h"
+#include "social/tests/HubFixture.h"
 
 namespace {
 
 using namespace chat;
+using hubtest::Numbered;
 
 class ScriptedTransport : public Transport {
 public:
@@ -105,7 +107,7 @@ TEST_F(ConnectionTest, ChannelHistoryIsReplayedOldestFirstSpacedAndWhisperHistor
     Welcome({{"Global", false, true, false}});
     Say(wire::EvUserName{"ME00000000000001"});
     std::vector<ChatMessage> newestFirst;
-    for (int k = 4; k >= 0; --k) newestFirst.push_back({"id" + std::to_string(k), "GGG-G1", "X", "0:x", 1000 + k});
+    for (int k = 4; k >= 0; --k) newestFirst.push_back({Numbered("id", k), "GGG-G1", "X", "0:x", 1000 + k});
     Say(wire::EvChannelHistory{"GGG-G1", newestFirst});
     Say(wire::EvWhisperHistory{"ME00000000000001",
                                {{"w2", "X", "", "second", {}, 20, false}, {"w1", "X", "", "first", {}, 10, false}}});
@@ -117,7 +119,7 @@ TEST_F(ConnectionTest, ChannelHistoryIsReplayedOldestFirstSpacedAndWhisperHistor
     EXPECT_EQ(lines[0].Id, "id0");
     cluster.RunFor(0.2);
     ASSERT_EQ(lines.size(), 5u);
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(lines[k].Id, "id" + std::to_string(k));
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(lines[k].Id, Numbered("id", k));
 }
 
 TEST_F(ConnectionTest, KicksBansAndEmptyGroupRequests) {

@@ -197,7 +197,7 @@ TEST_F(HubFlowTest, ClanHistoryAfterAReconnectionAddsNoLineTwice) {
     MakeClan("G1", {{a, "admins"}, {b, "members"}});
     for (auto i : {a, b}) Do(i, [&] { Hub(i).JoinChannel("G1"); });
     Settle();
-    for (int k = 0; k < 3; ++k) Do(a, [&] { Hub(a).SendGroupMessage("0:Aye:20:1:line " + std::to_string(k)); });
+    for (int k = 0; k < 3; ++k) Do(a, [&] { Hub(a).SendGroupMessage(Numbered("0:Aye:20:1:line ", k)); });
     Settle();
     ASSERT_EQ(Hub(b).GroupMessagesHistory.size(), 3u);
     service.Drop(Client(b));

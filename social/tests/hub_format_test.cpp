@@ -73,7 +73,7 @@ TEST_F(HubFormatTest, ClanLinesShortOnesDroppedHistoryCapped) {
         Hub(me).OnChatLine({"x1", "GGG-G2", "F000000000000001", "0:other clan", 2});
         EXPECT_TRUE(Hub(me).GroupMessagesHistory.empty());
         for (int k = 0; k < 101; ++k)
-            Hub(me).OnChatLine({"id" + std::to_string(k), "GGG-G1", "F000000000000001", "0:a:1:0:" + std::to_string(k),
+            Hub(me).OnChatLine({Numbered("id", k), "GGG-G1", "F000000000000001", Numbered("0:a:1:0:", k),
                                 100 + k});
     });
     ASSERT_EQ(Hub(me).GroupMessagesHistory.size(), 100u);
@@ -119,7 +119,7 @@ TEST_F(HubFormatTest, APrivateMessageIsNotLostToAnotherConversationsNewerTime) {
 TEST_F(HubFormatTest, AConversationReplaysNewestFirstAndSlowsDown) {
     Do(me, [&] {
         for (int k = 0; k < 60; ++k)
-            Hub(me).OnWhisper(W("m" + std::to_string(k), "F000000000000001", "text " + std::to_string(k), {}, false, k));
+            Hub(me).OnWhisper(W(Numbered("m", k), "F000000000000001", Numbered("text ", k), {}, false, k));
     });
     std::vector<std::string> shown;
     Hub(me).PrivateMessageReceived.Add([&](const chat::Whisper& w, bool history) {
