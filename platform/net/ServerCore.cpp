@@ -271,6 +271,10 @@ void ServerCore::Handle(Conn& c, const wire::OpSetRoomOptions& op) {
 void ServerCore::Handle(Conn& c, const wire::OpSetPlayerProps& op) {
     RoomState* room = RoomOf(c);
     if (!room) return Warn("player properties set outside a room; ignored");
+    // A member speaks for itself only: another's seat ("Position") would let it act for that seat.
+    if (op.actor != c.actor)
+        return Warn("actor " + std::to_string(c.actor) + " may not set player properties of actor " +
+                    std::to_string(op.actor) + " in " + room->name + "; refused");
     auto it = room->members.find(op.actor);
     if (it == room->members.end())
         return Warn("player properties for actor " + std::to_string(op.actor) + ", who is not in " + room->name);
@@ -317,6 +321,10 @@ void ServerCore::Handle(Conn& c, const wire::OpLoadScene& op) {
 void ServerCore::Handle(Conn& c, const wire::OpSetMaster& op) {
     RoomState* room = RoomOf(c);
     if (!room) return Warn("master set outside a room; ignored");
+    // Only the master hands the role on; the service picks the next one itself when it leaves.
+    if (room->master != c.actor)
+        return Warn("actor " + std::to_string(c.actor) + " is not the master of " + room->name +
+                    " and may not make actor " + std::to_string(op.actor) + " master; refused");
     auto it = room->members.find(op.actor);
     if (it == room->members.end() || !it->second.active)
         return Warn("actor " + std::to_string(op.actor) + " cannot become master: not an active member");

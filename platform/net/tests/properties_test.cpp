@@ -41,7 +41,7 @@ TEST_F(PropertiesTest, PlayerChangesReachEveryoneTheSetterIncluded) {
         });
     C(1).SetLocalPlayerProperties({{"ReserveSpot", Value(2)}, {"PR", Value(true)}});
     C(1).SetLocalPlayerProperties({{"ReserveSpot", Value()}, {"Position", Value(2)}});
-    C(0).SetPlayerProperties(2, {{"PR", Value(false)}});
+    C(1).SetPlayerProperties(2, {{"PR", Value(false)}});  // its own, by actor number
     ASSERT_TRUE(RunUntil([&] { return seen[0].size() == 3 && seen[1].size() == 3; }));
     const std::vector<std::string> expected = {"p1 {PR=true, ReserveSpot=2}", "p1 {Position=2, ReserveSpot=null}",
                                                "p1 {PR=false}"};
