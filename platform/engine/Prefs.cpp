@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -31,13 +33,117 @@ bool WriteAll(int fd, const char* p, std::size_t n) {
     }
     return true;
 }
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = 0;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c < 0x80) n = 0;
+        else if (c >= 0xC2 && c <= 0xDF) n = 1;
+        else if (c == 0xE0) n = 2, lo = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC) n = 2;
+        else if (c == 0xED) n = 2, hi = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF) n = 2;
+        else if (c == 0xF0) n = 3, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) n = 3;
+        else if (c == 0xF4) n = 3, hi = 0x8F;
+        else return false;
+        if (n > 0 && i + n >= s.size()) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
+// Texts that are not UTF-8 are kept byte for byte as hexadecimal ("x"), since the file is JSON.
+std::string ToHex(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (unsigned char c : s) {
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 0x0F]);
+    }
+    return out;
+}
+
+std::optional<std::string> FromHex(const std::string& hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out.push_back(static_cast<char>(hi * 16 + lo));
+    }
+    return out;
+}
+
+// One stored entry, or nothing when it is not one this build can read within its type's range.
+std::optional<Prefs::Value> ReadEntry(const nlohmann::json& v) {
+    if (!v.is_object() || v.size() != 1) return std::nullopt;
+    if (auto it = v.find("i"); it != v.end()) {
+        if (it->is_number_integer()) {
+            if (it->is_number_unsigned()) {
+                const auto u = it->get<std::uint64_t>();
+                if (u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return static_cast<int>(u);
+                return std::nullopt;
+            }
+            const auto n = it->get<std::int64_t>();
+            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) return static_cast<int>(n);
+        }
+        return std::nullopt;
+    }
+    if (auto it = v.find("f"); it != v.end()) {
+        if (!it->is_number()) return std::nullopt;
+        const double d = it->get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return std::nullopt;
+        return static_cast<float>(d);
+    }
+    if (auto it = v.find("s"); it != v.end()) {
+        if (it->is_string()) return it->get<std::string>();
+        return std::nullopt;
+    }
+    if (auto it = v.find("x"); it != v.end()) {
+        if (!it->is_string()) return std::nullopt;
+        if (auto text = FromHex(it->get<std::string>())) return *text;
+    }
+    return std::nullopt;
+}
+
+// Makes the rename itself durable.
+void SyncFolderOf(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 }  // namespace
 
 void Prefs::CrashNextWriteAfter(long bytes) { g_crashAfter = bytes; }
 
-Prefs::Prefs(std::string path, bool ownerOnly) : path_(std::move(path)), ownerOnly_(ownerOnly) { Load(); }
+Prefs::Prefs(std::string path) : path_(std::move(path)) { Load(); }
 
-Prefs::~Prefs() { Save(); }
+Prefs::~Prefs() {
+    try {
+        Save();
+    } catch (...) {
+        // Nothing may leave a destructor; Save has logged what it could.
+    }
+}
 
 void Prefs::Load() {
     if (path_.empty()) return;
@@ -47,11 +153,16 @@ void Prefs::Load() {
     ss << in.rdbuf();
     try {
         auto j = nlohmann::json::parse(ss.str());
-        for (auto& [k, v] : j.at("entries").items()) {
-            if (v.contains("i")) values_[k] = v["i"].get<int>();
-            else if (v.contains("f") && v["f"].is_number()) values_[k] = v["f"].get<float>();
-            else if (v.contains("s")) values_[k] = v["s"].get<std::string>();
+        const auto& entries = j.at("entries");
+        if (!entries.is_object()) throw std::runtime_error("the entries are not an object");
+        std::vector<std::string> unread;
+        for (auto& [k, v] : entries.items()) {
+            if (auto value = ReadEntry(v)) values_[k] = std::move(*value);
+            else unread.push_back(k);
         }
+        // Left out, they read as absent; the next save drops them.
+        for (const auto& k : unread)
+            Debug::LogError("Stored preference \"" + k + "\" in " + path_ + " is not a value in range; ignored");
     } catch (const std::exception& e) {
         // Keep the unreadable file aside rather than overwrite it.
         std::string aside = path_ + ".corrupt";
@@ -68,20 +179,31 @@ bool Prefs::Save() {
         dirty_ = false;
         return true;
     }
+    try {
+        return Write();
+    } catch (const std::exception& e) {
+        Debug::LogError("Stored preferences could not be saved to " + path_ + ": " + e.what());
+        return false;
+    }
+}
+
+bool Prefs::Write() {
     nlohmann::json entries = nlohmann::json::object();
     for (auto& [k, v] : values_) {
         if (auto* i = std::get_if<int>(&v)) entries[k] = {{"i", *i}};
         else if (auto* f = std::get_if<float>(&v)) entries[k] = {{"f", std::isfinite(*f) ? *f : 0.f}};
-        else entries[k] = {{"s", std::get<std::string>(v)}};
+        else if (const auto& text = std::get<std::string>(v); IsUtf8(text)) entries[k] = {{"s", text}};
+        else entries[k] = {{"x", ToHex(text)}};
     }
     std::string text = nlohmann::json{{"version", 1}, {"entries", entries}}.dump();
     std::string tmp = path_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly_ ? 0600 : 0644);
+    // Owner-only from the first byte: the values may be personal.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         Debug::LogError("Stored preferences could not be written to " + tmp + ": " + std::strerror(errno));
         return false;
     }
-    if (ownerOnly_) ::fchmod(fd, 0600);
+    ::fchmod(fd, 0600);
     long crash = g_crashAfter.exchange(-1);
     if (crash >= 0) {
         WriteAll(fd, text.data(), std::min<std::size_t>(text.size(), static_cast<std::size_t>(crash)));
@@ -94,6 +216,7 @@ bool Prefs::Save() {
         Debug::LogError("Stored preferences could not be saved to " + path_ + ": " + std::strerror(errno));
         return false;
     }
+    SyncFolderOf(path_);
     dirty_ = false;
     return true;
 }
@@ -122,6 +245,11 @@ float Prefs::GetFloat(std::string_view key, float def) const {
 }
 
 void Prefs::Set(std::string_view key, Value v) {
+    if (!IsUtf8(key)) {
+        // Keys are the app's own names; one that is not text is a fault of the caller.
+        Debug::LogError("Stored preference key \"" + ToHex(key) + "\" (hexadecimal) is not UTF-8; not stored");
+        return;
+    }
     auto it = values_.find(key);
     if (it != values_.end()) {
         if (it->second == v) return;

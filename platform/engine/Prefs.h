@@ -1,6 +1,9 @@
 #pragma once
-// Stored preferences: typed key-value pairs kept in a file that is replaced atomically (temp file
-// and rename), so a crash leaves either the old or the new file; or only in memory (tests).
+// Stored preferences: typed key-value pairs kept in a file that is replaced atomically (temp file,
+// fsync, rename, fsync of the folder), so a crash leaves either the old or the new file; or only in
+// memory (tests). The file is owner-only. A text that is not UTF-8 is kept byte for byte; a key that
+// is not UTF-8 is refused with a logged error. A stored entry this build cannot read, or a number
+// out of its type's range, reads as absent. Saving never throws.
 #include <map>
 #include <optional>
 #include <string>
@@ -14,7 +17,7 @@ public:
     using Value = std::variant<int, float, std::string>;
 
     // An empty path keeps everything in memory.
-    explicit Prefs(std::string path = {}, bool ownerOnly = false);
+    explicit Prefs(std::string path = {});
     ~Prefs();
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
@@ -41,9 +44,9 @@ public:
 
 private:
     void Load();
+    bool Write();
     void Set(std::string_view key, Value v);
     std::string path_;
-    bool ownerOnly_;
     bool dirty_ = false;
     std::map<std::string, Value, std::less<>> values_;
 };
@@ -51,7 +54,7 @@ private:
 // Secure device storage: text values in a separate file that only the owner may read.
 class SecureStorage {
 public:
-    explicit SecureStorage(std::string path = {}) : store_(std::move(path), true) {}
+    explicit SecureStorage(std::string path = {}) : store_(std::move(path)) {}
     std::optional<std::string> Get(std::string_view key) const;
     void Set(std::string_view key, std::string_view value);
     void Delete(std::string_view key);
