@@ -1,14 +1,13 @@
 #include "core/crypto/AES.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 
+#include "platform/crypto/Primitives.h"
 #include "platform/engine/Log.h"
+#include "platform/web/Base64.h"
 
 namespace {
 
@@ -16,21 +15,56 @@ namespace {
 constexpr char kBuiltInKey[] = "Kq7#Vd2mR9zL!x4pW8cN6tB$h3Jf5Ys&";
 static_assert(sizeof(kBuiltInKey) - 1 == AES::KeySettingLength);
 
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using crypto::Primitives;
 
-CipherCtx NewCtx() {
-    CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    if (!ctx) throw std::runtime_error("AES: cannot allocate cipher context");
-    return ctx;
+// The sealed text form: a version byte, the IV, the cipher text and an HMAC-SHA-256 of the three
+// before it. Its length is 1 more than a whole number of blocks, which the earlier form (IV and
+// cipher text only) never is, so both read.
+constexpr std::uint8_t kSealedVersion = 1;
+constexpr std::size_t kTagSize = Primitives::Sha256Size;
+constexpr std::size_t kSealedMinimum = 1 + AES::IvSize + Primitives::AesBlockSize + kTagSize;
+
+void CheckKey(std::size_t size) {
+    if (size != 16 && size != 24 && size != 32) throw std::runtime_error("AES: the key must be 16, 24 or 32 bytes");
 }
 
-const EVP_CIPHER* CipherFor(std::size_t keyLength) {
-    switch (keyLength) {
-        case 16: return EVP_aes_128_cbc();
-        case 24: return EVP_aes_192_cbc();
-        case 32: return EVP_aes_256_cbc();
-        default: throw std::runtime_error("AES: the key must be 16, 24 or 32 bytes");
-    }
+// Separate keys for the cipher and the tag, both drawn from the key setting.
+std::vector<std::uint8_t> SubKey(const std::vector<std::uint8_t>& key, const char* purpose) {
+    const std::string label = std::string("cardtable ") + purpose;
+    auto k = Primitives::HmacSha256(key, reinterpret_cast<const std::uint8_t*>(label.data()), label.size());
+    return k;
+}
+
+bool IsSealed(const std::vector<std::uint8_t>& data) {
+    return data.size() >= kSealedMinimum && data.size() % Primitives::AesBlockSize == 1 && data[0] == kSealedVersion;
+}
+
+std::vector<std::uint8_t> Seal(const std::vector<std::uint8_t>& plain, const std::vector<std::uint8_t>& key) {
+    if (plain.empty()) throw std::invalid_argument("");
+    const auto iv = Primitives::RandomBytes(AES::IvSize);
+    const auto cipher = Primitives::AesCbcEncrypt(plain, SubKey(key, "cipher"), iv);
+    std::vector<std::uint8_t> out;
+    out.reserve(1 + iv.size() + cipher.size() + kTagSize);
+    out.push_back(kSealedVersion);
+    out.insert(out.end(), iv.begin(), iv.end());
+    out.insert(out.end(), cipher.begin(), cipher.end());
+    const auto tag = Primitives::HmacSha256(SubKey(key, "tag"), out.data(), out.size());
+    out.insert(out.end(), tag.begin(), tag.end());
+    return out;
+}
+
+std::vector<std::uint8_t> Open(const std::vector<std::uint8_t>& data, const std::vector<std::uint8_t>& key) {
+    if (data.empty()) throw std::invalid_argument("Decryption Input is not set");
+    if (!IsSealed(data)) return AES::DecryptAES128(data, key);  // written by an earlier build
+    const std::size_t body = data.size() - kTagSize;
+    const auto tag = Primitives::HmacSha256(SubKey(key, "tag"), data.data(), body);
+    if (!Primitives::SameInConstantTime(tag.data(), data.data() + body, kTagSize))
+        throw std::runtime_error("AES: the value fails its integrity check");
+    std::vector<std::uint8_t> plain;
+    const std::uint8_t* iv = data.data() + 1;
+    if (!Primitives::AesCbcDecrypt(iv + AES::IvSize, body - 1 - AES::IvSize, SubKey(key, "cipher"), iv, plain))
+        throw std::runtime_error("AES: the padding is invalid");
+    return plain;
 }
 
 bool IsKeySetting(const std::string& s) {
@@ -113,19 +147,11 @@ std::vector<std::uint8_t> AES::EncryptWithIV(const std::vector<std::uint8_t>& in
                                              const std::vector<std::uint8_t>& iv) {
     if (input.empty()) throw std::invalid_argument("");
     if (key.empty()) throw std::invalid_argument("");
-    const EVP_CIPHER* cipher = CipherFor(key.size());
+    CheckKey(key.size());
     if (iv.size() != IvSize) throw std::invalid_argument("AES: the IV must be 16 bytes");
-
-    auto ctx = NewCtx();
-    std::vector<std::uint8_t> out(IvSize + (input.size() / 16 + 1) * 16);
-    std::copy(iv.begin(), iv.end(), out.begin());
-    int written = 0, last = 0;
-    if (EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data()) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), out.data() + IvSize, &written, input.data(),
-                          static_cast<int>(input.size())) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), out.data() + IvSize + written, &last) != 1)
-        throw std::runtime_error("AES: encryption failed");
-    out.resize(IvSize + static_cast<std::size_t>(written + last));
+    std::vector<std::uint8_t> out(iv);
+    const auto cipher = Primitives::AesCbcEncrypt(input, key, iv);
+    out.insert(out.end(), cipher.begin(), cipher.end());
     return out;
 }
 
@@ -133,76 +159,52 @@ std::vector<std::uint8_t> AES::EncryptAES128(const std::vector<std::uint8_t>& in
                                              const std::vector<std::uint8_t>& key) {
     if (input.empty()) throw std::invalid_argument("");
     if (key.empty()) throw std::invalid_argument("");
-    CipherFor(key.size());
-    std::vector<std::uint8_t> iv(IvSize);
-    if (RAND_bytes(iv.data(), static_cast<int>(iv.size())) != 1)
-        throw std::runtime_error("AES: no random bytes for the IV");
-    return EncryptWithIV(input, key, iv);
+    CheckKey(key.size());
+    return EncryptWithIV(input, key, Primitives::RandomBytes(IvSize));
 }
 
 std::vector<std::uint8_t> AES::DecryptAES128(const std::vector<std::uint8_t>& input,
                                              const std::vector<std::uint8_t>& key) {
     if (input.empty()) throw std::invalid_argument("Decryption Input is not set");
     if (key.empty()) throw std::invalid_argument("Decryption key empty");
-    const EVP_CIPHER* cipher = CipherFor(key.size());
+    CheckKey(key.size());
     if (input.size() < IvSize) throw std::runtime_error("AES: the data is shorter than its IV");
     const std::size_t cipherLength = input.size() - IvSize;
     if (cipherLength == 0 || cipherLength % 16 != 0)
         throw std::runtime_error("AES: the cipher text is not a whole number of blocks");
-
-    auto ctx = NewCtx();
-    std::vector<std::uint8_t> out(cipherLength);
-    int written = 0, last = 0;
-    if (EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, key.data(), input.data()) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), out.data(), &written, input.data() + IvSize,
-                          static_cast<int>(cipherLength)) != 1)
-        throw std::runtime_error("AES: decryption failed");
-    if (EVP_DecryptFinal_ex(ctx.get(), out.data() + written, &last) != 1)
+    std::vector<std::uint8_t> out;
+    if (!Primitives::AesCbcDecrypt(input.data() + IvSize, cipherLength, key, input.data(), out))
         throw std::runtime_error("AES: the padding is invalid");
-    out.resize(static_cast<std::size_t>(written + last));
     return out;
 }
 
-std::string AES::ToBase64(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty()) return {};
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                            static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
+std::string AES::ToBase64(const std::vector<std::uint8_t>& bytes) { return web::Base64::Encode(bytes); }
 
 std::optional<std::vector<std::uint8_t>> AES::FromBase64(const std::string& text) {
     if (text.size() % 4 != 0) return std::nullopt;
     const int pad = PaddingCount(text);
     for (std::size_t i = 0; i < text.size() - pad; ++i)
         if (!IsBase64Char(static_cast<unsigned char>(text[i]))) return std::nullopt;
-    if (text.empty()) return std::vector<std::uint8_t>{};
-    std::vector<std::uint8_t> out(text.size() / 4 * 3);
-    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                            static_cast<int>(text.size()));
-    if (n < 0) return std::nullopt;
-    out.resize(static_cast<std::size_t>(n - pad));
-    return out;
+    return web::Base64::Decode(text);
 }
 
 std::string AES::EncryptString(const std::string& PlainPassword) {
-    return ToBase64(EncryptAES128(Bytes(PlainPassword), KeyBytes()));
+    return ToBase64(Seal(Bytes(PlainPassword), KeyBytes()));
 }
 
 std::string AES::DecryptString(const std::string& EncryptedPassword) {
     auto data = FromBase64(EncryptedPassword);
     if (!data) return {};
-    auto plain = DecryptAES128(*data, KeyBytes());
+    auto plain = Open(*data, KeyBytes());
     return {plain.begin(), plain.end()};
 }
 
 std::string AES::EncryptFromByteArray(const std::vector<std::uint8_t>& input) {
-    return ToBase64(EncryptAES128(input, KeyBytes()));
+    return ToBase64(Seal(input, KeyBytes()));
 }
 
 std::optional<std::vector<std::uint8_t>> AES::DecryptToByteArray(const std::string& input) {
     auto data = FromBase64(input);
     if (!data) return std::nullopt;
-    return DecryptAES128(*data, KeyBytes());
+    return Open(*data, KeyBytes());
 }

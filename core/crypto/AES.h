@@ -3,9 +3,14 @@
 // random 16-byte IV in front of the cipher text, Base64 for the text forms. The key is a
 // 32-character setting (AES-256) read afresh on every call.
 //
+// The text forms are sealed: a version byte, the IV and cipher text under a key drawn from the
+// setting, and an HMAC-SHA-256 tag over them under another, so a damaged or forged text fails
+// before anything is decrypted. Texts of the earlier form (IV and cipher text under the setting
+// itself, no tag) still decrypt.
+//
 // Errors: std::invalid_argument for empty input or key, std::runtime_error for a key of the wrong
-// size, short or damaged data, bad padding and a broken key setting. Text that is not Base64
-// decrypts to the empty text / no value.
+// size, short or damaged data, a tag that does not match, bad padding and a broken key setting.
+// Text that is not Base64 decrypts to the empty text / no value.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,7 +22,7 @@ public:
     static constexpr std::size_t IvSize = 16;
     static constexpr std::size_t KeySettingLength = 32;
 
-    // The AES variant follows the key's length (16, 24 or 32 bytes).
+    // IV and cipher text, no tag; the AES variant follows the key's length (16, 24 or 32 bytes).
     static std::vector<std::uint8_t> EncryptAES128(const std::vector<std::uint8_t>& input,
                                                    const std::vector<std::uint8_t>& key);
     static std::vector<std::uint8_t> DecryptAES128(const std::vector<std::uint8_t>& input,

@@ -113,8 +113,9 @@ TEST_F(CryptoTest, TextLengthFollowsPlainLength) {
         std::size_t plainBytes;
         std::size_t base64Chars;
     };
-    // 16 bytes of IV plus whole blocks, a full block of padding when the plain value fills one.
-    const std::vector<Case> cases{{1, 44}, {15, 44}, {16, 64}, {17, 64}, {32, 88}};
+    // A version byte, 16 bytes of IV, whole blocks (a full block of padding when the plain value
+    // fills one) and a 32-byte tag.
+    const std::vector<Case> cases{{1, 88}, {15, 88}, {16, 108}, {17, 108}, {32, 132}};
     for (const auto& c : cases) {
         const Bytes plain(c.plainBytes, 0x41);
         EXPECT_EQ(AES::EncryptFromByteArray(plain).size(), c.base64Chars) << c.plainBytes;
@@ -144,6 +145,66 @@ TEST_F(CryptoTest, NotBase64GivesTheNeutralValue) {
         EXPECT_EQ(AES::DecryptString(text), "") << text;
         EXPECT_EQ(AES::DecryptToByteArray(text), std::nullopt) << text;
     }
+}
+
+// Texts written by earlier builds: IV and cipher text under the key setting itself, no tag.
+TEST_F(CryptoTest, TextsOfTheEarlierFormStillDecrypt) {
+    const Bytes key = FromText(AES::key());
+    for (const std::string& text : {std::string("7"), std::string(16, 'x'), std::string("-250")}) {
+        const std::string old = AES::ToBase64(AES::EncryptWithIV(FromText(text), key, Bytes(16, 3)));
+        EXPECT_EQ(AES::DecryptString(old), text);
+        EXPECT_EQ(AES::DecryptToByteArray(old), FromText(text));
+    }
+}
+
+// Every change to a sealed text fails its tag (or its form) before anything is decrypted, so the
+// callers read a damaged or forged value as absent.
+TEST_F(CryptoTest, AnyChangeToASealedTextIsRefused) {
+    const Bytes record{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    const Bytes sealed = *AES::FromBase64(AES::EncryptFromByteArray(record));
+    ASSERT_EQ(sealed.size() % 16, 1u);
+    std::size_t refused = 0, tried = 0;
+    for (std::size_t i = 0; i < sealed.size(); ++i)
+        for (std::uint8_t bit : {std::uint8_t{0x01}, std::uint8_t{0x80}}) {
+            Bytes changed = sealed;
+            changed[i] ^= bit;
+            ++tried;
+            try {
+                AES::DecryptToByteArray(AES::ToBase64(changed));
+            } catch (const std::runtime_error&) {
+                ++refused;
+            }
+        }
+    EXPECT_EQ(refused, tried) << "a flipped bit anywhere";
+
+    struct Case {
+        const char* what;
+        Bytes data;
+    };
+    Bytes forgedTag = sealed;
+    std::fill(forgedTag.end() - 32, forgedTag.end(), 0);
+    Bytes longer = sealed;
+    longer.insert(longer.end() - 32, sealed.begin() + 17, sealed.begin() + 33);
+    const std::vector<Case> cases{
+        {"a tag of zeros", forgedTag},
+        {"a block cut out", [&] {
+             Bytes b = sealed;
+             b.erase(b.begin() + 17, b.begin() + 33);
+             return b;
+         }()},
+        {"a block repeated", longer},
+        {"sealed under another key", [&] {
+             setenv("CARDTABLE_AES_KEY", std::string(32, 'z').c_str(), 1);
+             Bytes b = *AES::FromBase64(AES::EncryptFromByteArray(record));
+             unsetenv("CARDTABLE_AES_KEY");
+             return b;
+         }()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW(AES::DecryptToByteArray(AES::ToBase64(c.data)), std::runtime_error) << c.what;
+        EXPECT_THROW(AES::DecryptString(AES::ToBase64(c.data)), std::runtime_error) << c.what;
+    }
+    EXPECT_EQ(AES::DecryptToByteArray(AES::ToBase64(sealed)), record);
 }
 
 TEST_F(CryptoTest, DamagedInputIsAnErrorForTheCaller) {
