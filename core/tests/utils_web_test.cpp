@@ -198,6 +198,12 @@ TEST_F(UtilsWebTest, ToUtcReadsZonesOffsetsAndLocalTime) {
     for (std::string bad : {"", "hello", "2024-13-01", "2023-02-29", "2024-03-05T25:00", "13/40/2024", "2024-03-05Zx",
                             "0:00 PM"})
         EXPECT_THROW(Utils::ToUtc(bad), std::invalid_argument) << bad;
+    // Real dates beyond the clock's range are refused, not wrapped around.
+    for (std::string far : {"9999-12-31T23:59:59Z", "2263-01-01T00:00:00Z", "0001-01-01T00:00:00Z", "1600-06-01",
+                            "12/31/9999 11:59:59 PM"})
+        EXPECT_THROW(Utils::ToUtc(far), std::invalid_argument) << far;
+    EXPECT_EQ(time_point_cast<seconds>(Utils::ToUtc("2261-12-31T00:00:00Z")),
+              sys_days{year{2261} / 12 / 31} + seconds{0});
     if (oldTz) ::setenv("TZ", saved.c_str(), 1);
     else ::unsetenv("TZ");
     ::tzset();

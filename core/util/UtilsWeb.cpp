@@ -234,7 +234,14 @@ std::chrono::system_clock::time_point Utils::ToUtc(const std::string& value) {
     } else {
         tm.tm_isdst = -1;
         t = std::mktime(&tm);
+        if (t == static_cast<std::time_t>(-1) && year != 1969 && year != 1970) NotADate(value);
     }
+    // The clock counts nanoseconds in 64 bits: about the years 1678 to 2262.
+    using namespace std::chrono;
+    const auto latest = duration_cast<seconds>(system_clock::time_point::max().time_since_epoch()).count() - 1;
+    const auto earliest = duration_cast<seconds>(system_clock::time_point::min().time_since_epoch()).count() + 1;
+    if (t > latest || t < earliest)
+        throw std::invalid_argument("The date " + value + " lies outside the years this clock can represent");
     auto tp = std::chrono::system_clock::from_time_t(t);
     return tp + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(fraction));
 }
