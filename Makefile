@@ -6,7 +6,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build setup configure bench sanitize clean
+.PHONY: run test build setup configure bench sanitize fuzz clean
 
 setup:
 	bash scripts/setup.sh
@@ -33,5 +33,12 @@ sanitize: setup
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The fuzz targets (clang, libFuzzer) in their own folder, each run for a few seconds over its corpus.
+FUZZ_BUILD ?= build-fuzz
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCARDTABLE_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_shelem_record fuzz_hokm_record fuzz_net_frame
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -L fuzz
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -144,6 +144,9 @@ protected:
     virtual void ShowTableConfig() = 0;
     // The master finds its record idle.
     virtual void OnMasterIdle() = 0;
+    // Whether the bytes are one whole record this table can reach (each card once, hand sizes,
+    // the turn, scores and bids in range, nothing after it); why not, when not.
+    virtual bool CheckRecord(const std::vector<std::uint8_t>& data, std::string& why) const = 0;
     // Replays the snapshot of the client record through the game's dispatcher.
     virtual void ReplaySnapshot() = 0;
     // The master's first change to the record of a new game.

@@ -168,6 +168,12 @@ template <class Table>
 void OnlineTable<Table>::BroadCastGameData(const std::vector<std::uint8_t>& data) {
     DataConsumption += static_cast<int>(data.size());
     EnsureRecords();
+    // Checked whole before any of it is applied: a refused record leaves the one before.
+    std::string why;
+    if (!CheckRecord(data, why)) {
+        engine::Debug::LogError("A record of " + std::to_string(data.size()) + " bytes from the master was refused: " + why);
+        return;
+    }
     if (!DataManager || !DataManager->ApplyData(data, true)) {
         engine::Debug::LogError("A record of " + std::to_string(data.size()) + " bytes from the master was refused");
         return;
@@ -509,6 +515,10 @@ template <class Table>
 bool OnlineTable<Table>::Restore(const std::optional<std::vector<std::uint8_t>>& data) {
     EnsureRecords();
     if (!DataManager || !DataManager->Data) return false;
+    if (std::string why; data && !CheckRecord(*data, why)) {
+        engine::Debug::LogError("Restore refused: " + why);
+        return false;
+    }
     if (data && !OnlineTableSupport::ApplyRecord(*DataManager, *data)) return false;
     if (MyStateManager) MyStateManager->ClearStates();
     // A deal animation still running would finish the restored snapshot.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/online/OnlineTable.inl"
+#include "modes/hokm/HokmRecordCheck.h"
 #include "core/rules/GameConfigurationNormal.h"
 #include "core/rules/Var.h"
 #include "core/widgets/ChatPanel.h"
@@ -22,9 +23,14 @@ bool IsSeat(int seat) { return seat >= 0 && seat <= 3; }
 
 // ---------------------------------------------------------------- helpers
 
+bool MultiplayerGame::CheckRecord(const std::vector<std::uint8_t>& data, std::string& why) const {
+    return HokmRecordCheck::Decode(data, GAME_END_SCORE, why).has_value();
+}
+
 std::uint8_t MultiplayerGame::Progress(int a, int b, int end_score) {
     if (end_score <= 0) return 0;
-    return static_cast<std::uint8_t>(std::clamp(100 * std::max(a, b) / end_score, 0, 100));
+    // Totals come from the master's record: wide, so a forged one cannot overflow.
+    return static_cast<std::uint8_t>(std::clamp<long long>(100LL * std::max(a, b) / end_score, 0, 100));
 }
 
 int MultiplayerGame::HandPoints(int loserTricks, bool hakemLost) {

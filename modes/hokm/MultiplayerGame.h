@@ -55,6 +55,7 @@ protected:
     // ---- the flow: the master deals and shuffles at the game start ----
     void MasterStartsGame() override;
     void OnMasterIdle() override;
+    bool CheckRecord(const std::vector<std::uint8_t>& data, std::string& why) const override;
     void ReplaySnapshot() override;
     // ---- card play: the hakem's hand ends at seven tricks ----
     void CleanTrick() override;

@@ -15,6 +15,7 @@
 #include "core/widgets/ChatPanel.h"
 #include "modes/shelem/Bidding.h"
 #include "modes/shelem/RuleBasedReader.h"
+#include "modes/shelem/ShelemRecordCheck.h"
 #include "platform/ui/kit/ModalWindow.h"
 
 template class OnlineTable<Shelem::Game>;
@@ -37,6 +38,10 @@ net::Value Short(int v) { return net::Value(static_cast<std::int16_t>(std::clamp
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
+
+bool MultiplayerGame::CheckRecord(const std::vector<std::uint8_t>& data, std::string& why) const {
+    return ShelemRecordCheck::Decode(data, {GameConfig.get(), GAME_END_SCORE}, why).has_value();
+}
 
 std::uint8_t MultiplayerGame::Progress(int a, int b, int end_score) {
     if (end_score <= 0) return 0;

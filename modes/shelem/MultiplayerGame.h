@@ -63,6 +63,7 @@ protected:
     void ReadTableOptions(const net::Hashtable& props) override;
     void ShowTableConfig() override;
     void OnMasterIdle() override;
+    bool CheckRecord(const std::vector<std::uint8_t>& data, std::string& why) const override;
     void ReplaySnapshot() override;
     void MasterStartsGame() override;
     GameState StateAfterCard(bool trickDone) override;
