@@ -140,6 +140,9 @@ public:
     std::map<std::string, std::vector<std::string>> FriendsID;
     int FriendPlusRequestCount = 0;
     int BanCount = 0;
+    // Tag-less entries already dropped this run: each is dropped once, so a service that keeps
+    // one cannot make every fetch drop and fetch again.
+    std::set<std::string> DroppedFriendEntries;
 
     // ---- clan ----
     std::string MyGroup;
@@ -234,6 +237,22 @@ public:
     bool HasJoinedClan() const override { return !MyGroup.empty(); }
     std::string GetMyGroupId() const override { return MyGroupEntity ? MyGroupEntity->Id : std::string(); }
     bool IsThisMyFriendById(const std::string& id) const override;
+
+    // ---- friends and bans (PlayFabGatewayFriends.cpp) ----
+    int FriendLimit() const;
+    bool IsThisMyFriendByName(const std::string& name) const;
+    bool IsThisFriendPinned(const std::string& id) const;
+    bool HateThisPlayerById(const std::string& id) const;
+    bool HateThisPlayerByName(const std::string& name) const;
+    bool BeefWithThisPlayerByName(const std::string& name) const;
+    void GetFriends() override { GetFriends(nullptr); }
+    void GetFriends(std::function<void(const std::vector<Json>&)> callback);
+    void FirstFriendRetrivalCallback(const std::vector<Json>& friends);
+    void SendFriendRequest(const std::string& friend_id, const std::string& friend_name);
+    void AcceptFriendRequest(const std::string& friend_id);
+    void RemoveFriendBan(const std::string& friend_id);
+    void SendBanRequest(const std::string& player_id);
+    void PinFriend(const std::string& friend_id, bool pin);
 
 protected:
     using Result = std::function<void(const Json&)>;
