@@ -350,6 +350,7 @@ void BuildDialogs(GameObject* canvas, Game* game) {
 
 ui::Button* BuildScoreWindow(GameObject* canvas, Game* game, bool roundScoresApart) {
     GameObject* scoreGo = Rect("ScoreWindow", canvas, {0.5f, 0.5f}, {0, 30}, {620, 360});
+    TableScene::Fill(scoreGo, kStyle);
     auto* score = scoreGo->AddComponent<ui::ModalWindow>();
     score->descriptionObject = Label(scoreGo, "Description", {0.5f, 1}, {0, -60}, {560, 40}, "", 24, kInk);
     game->ScoreDescription = score->descriptionObject;
@@ -358,6 +359,8 @@ ui::Button* BuildScoreWindow(GameObject* canvas, Game* game, bool roundScoresApa
         roundScoresApart ? Rect("RoundScores", scoreGo, {0.5f, 0.5f}, {0, -20}, {560, 80}) : scoreGo;
     ui::Button* ok = Button(scoreGo, "Ok", {0.5f, 0}, {0, 50}, {160, 52}, "OK", [] {});
     score->confirmButton = ok;
+    // The window woke before its button existed: hook the button now.
+    score->WireButtons();
     score->onConfirm.Add([g = engine::Ref<Game>(game)] {
         if (g) g->OnOkClicked();
     });
