@@ -41,7 +41,8 @@ int RunApp(int argc, char** argv) {
     const std::string dir = (o.screenshot.empty() && !o.headless) ? DataDir() : std::string();
     engine::App a({.name = "cardtable",
                    .prefsPath = dir.empty() ? "" : dir + "/prefs.json",
-                   .securePath = dir.empty() ? "" : dir + "/secure.json"});
+                   .securePath = dir.empty() ? "" : dir + "/secure.json",
+                   .seed = o.Seed()});
     engine::App::Scope scope(a);
     a.device().screenWidth = o.width;
     a.device().screenHeight = o.height;

@@ -1,8 +1,10 @@
 #include "app/LaunchOptions.h"
 
 #include <charconv>
+#include <random>
 #include <string_view>
 
+#include "platform/engine/App.h"
 #include "platform/net/SocketLink.h"
 
 namespace app {
@@ -19,6 +21,12 @@ bool ToInt(std::string_view s, int& out) {
 const char* LaunchOptions::Usage() {
     return "usage: cardtable [--scene NAME] [--frames N] [--screenshot FILE.png] [--size WxH] [--headless]\n"
            "                 [--server HOST:PORT]\n";
+}
+
+std::uint64_t LaunchOptions::Seed() const {
+    if (!screenshot.empty() || headless) return engine::AppOptions{}.seed;
+    std::random_device source;
+    return (static_cast<std::uint64_t>(source()) << 32) ^ source();
 }
 
 LaunchOptions LaunchOptions::Parse(int argc, char** argv) {

@@ -43,6 +43,14 @@ TEST(LaunchOptionsTest, ReadsTheCommandLine) {
     }
 }
 
+// A window launch deals anew each time; screenshots and headless runs repeat the fixed deal.
+TEST(LaunchOptionsTest, SeedsTheWindowFromARandomSourceAndRepeatsTheTools) {
+    EXPECT_NE(Parse({}).Seed(), Parse({}).Seed());
+    EXPECT_NE(Parse({"--scene", "SinglePlayerShelem"}).Seed(), Parse({"--scene", "SinglePlayerShelem"}).Seed());
+    for (const auto& tool : std::vector<std::vector<std::string>>{{"--headless"}, {"--screenshot", "x.png"}})
+        EXPECT_EQ(Parse(tool).Seed(), Parse(tool).Seed()) << tool[0];
+}
+
 TEST(RunAppTest, WritesAScreenshotOfTheStartScene) {
     const auto file = std::filesystem::temp_directory_path() / ("cardtable-app-start-" + std::to_string(::getpid()) + ".png");
     std::filesystem::remove(file);
