@@ -73,8 +73,12 @@ TEST_P(DialogPressTest, EachWindowsButtonsAnswerAPress) {
     Player p;
     p.app.LoadScene(GetParam());
     p.Frames(30);
+    // Timed notices (an online table without a room tells so) pass by themselves.
+    for (auto* notice : engine::GameObject::FindObjectsOfType<ui::NotificationDialog>()) notice->CloseWindow();
     auto windows = engine::GameObject::FindObjectsOfType<ui::ModalWindow>(true);
-    if (GetParam().find("Player") != std::string::npos) ASSERT_FALSE(windows.empty()) << "a table has its score window";
+    if (GetParam().find("Player") != std::string::npos) {
+        ASSERT_FALSE(windows.empty()) << "a table has its score window";
+    }
     for (ui::ModalWindow* w : windows) {
         const std::string name = w->gameObject()->name;
         struct Side {
@@ -154,11 +158,11 @@ TEST(ShelemByMouse, TheRoundsResultIsConfirmedAndTheNextBiddingFollows) {
 // At the game's end the OK leaves the table for the game choice.
 TEST(ShelemByMouse, TheGamesResultLeadsBackToTheGameChoice) {
     Player p;
-    p.app.prefs().SetInt(Keys::EndScore, 0);  // one round ends the game
     p.app.LoadScene("SinglePlayerShelem");
     p.Frames(2);
     auto* parts = Shelem::SinglePlayerSceneParts::Find();
     ASSERT_NE(parts, nullptr);
+    parts->game->GAME_END_SCORE = 1;  // one round ends the game
     ASSERT_TRUE(PlayRoundByMouse(p, *parts)) << "the round never ended";
     ASSERT_TRUE(p.Press(parts->okButton->gameObject()));
     p.Frames(5);

@@ -66,7 +66,7 @@ int AbstractGame::GET_SAFE_THRESHOLD() const {
 
 bool AbstractGame::GameFinished(int score1, int score2) {
     if (IsGameFinished) return true;
-    if (!DataManager) return false;
+    if (!DataManager || !DataManager->Data) return false;  // an online table before its first state
     const int a = score1 + DataManager->GetTotalScore(GamePlayers[0].get(), true);
     const int b = score2 + DataManager->GetTotalScore(GamePlayers[1].get(), true);
     if (a == b) return false;
