@@ -10,6 +10,9 @@ public:
     // less means 60 frames per second.
     double Wait(double now, int targetFrameRate);
     void Reset() { deadline_ = -1; }
+    // The rate a window holds: the app's target (0 or less: 60), never above the display's refresh
+    // (0 or less when unknown: 60), since frames the screen cannot show are wasted work.
+    static int FrameRate(int targetFrameRate, int displayRefresh);
 
 private:
     double deadline_ = -1;

@@ -229,8 +229,22 @@ void SceneRenderer::EvictUnused() {
 
 // ---- primitives ----
 
+void SceneRenderer::Look(const void* what, std::size_t size) {
+    // FNV-1a over the bytes of what would be drawn.
+    const auto* b = static_cast<const unsigned char*>(what);
+    for (std::size_t i = 0; i < size; ++i) look_ = (look_ ^ b[i]) * 1099511628211ull;
+}
+
 void SceneRenderer::Blit(Cached* tex, const Quad& q, Color c, bool flipX, bool flipY) {
     if (!tex || !tex->texture || q.width <= 0 || q.height <= 0 || c.a <= 0) return;
+    if (looking_) {
+        Look(tex->texture);
+        Look(q);
+        Look(c);
+        Look(flipX);
+        Look(flipY);
+        return;
+    }
     SDL_Color sc = ToSdlColor(c);
     SDL_SetTextureColorMod(tex->texture, sc.r, sc.g, sc.b);
     SDL_SetTextureAlphaMod(tex->texture, sc.a);
@@ -243,6 +257,13 @@ void SceneRenderer::Blit(Cached* tex, const Quad& q, Color c, bool flipX, bool f
 
 void SceneRenderer::BlitPart(Cached* tex, const Quad& q, float u0, float v0, float u1, float v1, Color c) {
     if (!tex || !tex->texture || c.a <= 0 || u1 <= u0 || v1 <= v0) return;
+    if (looking_) {
+        Look(tex->texture);
+        Look(q);
+        Look(c);
+        for (float f : {u0, v0, u1, v1}) Look(f);
+        return;
+    }
     SDL_Color sc = ToSdlColor(c);
     auto vert = [&](float u, float v) {
         SDL_Vertex vx;
@@ -258,6 +279,13 @@ void SceneRenderer::BlitPart(Cached* tex, const Quad& q, float u0, float v0, flo
 
 void SceneRenderer::BlitRadial(Cached* tex, const Quad& q, float fill, Color c) {
     if (!tex || !tex->texture || c.a <= 0 || fill <= 0) return;
+    if (looking_) {
+        Look(tex->texture);
+        Look(q);
+        Look(c);
+        Look(fill);
+        return;
+    }
     // A fan from the centre, clockwise from the top; the ends are clipped to the quad's edge.
     SDL_Color sc = ToSdlColor(c);
     const int segments = std::max(2, static_cast<int>(std::ceil(64 * fill)));
@@ -293,6 +321,11 @@ void SceneRenderer::FillShape(Shape shape, const Quad& q, Color c, float radiusF
 }
 
 void SceneRenderer::SetClip(const render::DrawItem& item) {
+    if (looking_) {
+        Look(item.clipped);
+        if (item.clipped) Look(item.clip);
+        return;
+    }
     if (!item.clipped) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
@@ -308,19 +341,43 @@ void SceneRenderer::SetClip(const render::DrawItem& item) {
 void SceneRenderer::Draw(engine::App& app) {
     ++frame_;
     layout_.Build(app);
+    DrawItems(app);
+}
+
+bool SceneRenderer::DrawIfChanged(engine::App& app, bool force) {
+    ++frame_;
+    layout_.Build(app);
+    looking_ = true;
+    look_ = 14695981039346656037ull;
+    Look(layout_.screenSize());
+    Look(layout_.backgroundColor());
+    DrawItems(app);
+    looking_ = false;
+    if (!force && drawnOnce_ && look_ == drawnLook_) return false;
+    const std::uint64_t look = look_;
+    DrawItems(app);
+    drawnLook_ = look;
+    drawnOnce_ = true;
+    return true;
+}
+
+void SceneRenderer::DrawItems(engine::App& app) {
     engine::App::Scope scope(app);
     screenHeight_ = layout_.screenSize().y;
     time_ = app.time().unscaledTime;
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_Color bg = ToSdlColor(layout_.backgroundColor());
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(renderer_);
+    if (!looking_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_Color bg = ToSdlColor(layout_.backgroundColor());
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(renderer_);
+    }
     for (const auto& item : layout_.items()) {
         SetClip(item);
         if (item.kind == render::DrawItem::Kind::Sprite) DrawSprite(item);
         else DrawItem(app, item);
     }
+    if (looking_) return;
     SDL_RenderSetClipRect(renderer_, nullptr);
     EvictUnused();
 }

@@ -43,6 +43,9 @@ public:
 
     // Lays out and draws the app's scene on the renderer's target (the caller presents it).
     void Draw(engine::App& app);
+    // Lays out the scene and draws it only when it would look different from the frame drawn last
+    // (or when forced); false when the target was left as it was.
+    bool DrawIfChanged(engine::App& app, bool force = false);
     const SceneLayout& layout() const { return layout_; }
     TextShaper& text() { return text_; }
     std::size_t cachedTextures() const { return cache_.size(); }
@@ -103,6 +106,11 @@ private:
     void SetClip(const render::DrawItem& item);
     SDL_FPoint ToSdl(engine::Vec2 p) const { return {p.x, screenHeight_ - p.y}; }
     void EvictUnused();
+    void DrawItems(engine::App& app);
+    // While looking for changes the primitives add what they would draw to look_ instead.
+    void Look(const void* what, std::size_t size);
+    template <class T>
+    void Look(const T& value) { Look(&value, sizeof value); }
 
     SDL_Renderer* renderer_;
     FontLibrary fonts_;
@@ -114,6 +122,9 @@ private:
     std::uint64_t frame_ = 0;
     float screenHeight_ = 0;
     double time_ = 0;
+    bool looking_ = false;
+    std::uint64_t look_ = 0, drawnLook_ = 0;
+    bool drawnOnce_ = false;
 };
 
 }  // namespace render

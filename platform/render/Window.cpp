@@ -24,7 +24,9 @@ Window::Window(engine::App& app, WindowOptions o) : app_(app) {
         engine::Debug::LogError(std::string("window: cannot open: ") + SDL_GetError());
         return;
     }
-    if (!o.software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    const Uint32 vsync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (!o.software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         engine::Debug::LogError(std::string("window: no renderer: ") + SDL_GetError());
@@ -54,6 +56,14 @@ bool Window::invisible() const {
     return d.empty() || d == "offscreen" || d == "dummy";
 }
 
+int Window::displayRefresh() const {
+    if (!window_) return 0;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void Window::SyncScreenSize() {
     if (!renderer_) return;
     int w = 0, h = 0;
@@ -80,6 +90,7 @@ void Window::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: closed_ = true; break;
         case SDL_WINDOWEVENT:
+            redraw_ = true;  // uncovered, resized, moved or refocused: the old picture may be gone
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app_.SetFocus(true);
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) app_.SetFocus(false);
             else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
@@ -149,8 +160,12 @@ void Window::Step(float dt) {
     }
     SyncScreenSize();
     app_.tick(dt);
-    scene_->Draw(app_);
-    SDL_RenderPresent(renderer_);
+    // A still table is not drawn again: the last picture stays on screen.
+    if (scene_->DrawIfChanged(app_, redraw_)) {
+        SDL_RenderPresent(renderer_);
+        ++presented_;
+    }
+    redraw_ = false;
 }
 
 void Window::Run() {
@@ -165,7 +180,7 @@ void Window::Run() {
         const float dt = static_cast<float>(std::min(now - last, 0.25));
         last = now;
         Step(dt);
-        const double wait = pacer_.Wait(seconds(), app_.time().targetFrameRate);
+        const double wait = pacer_.Wait(seconds(), FramePacer::FrameRate(app_.time().targetFrameRate, displayRefresh()));
         if (wait > 0) SDL_Delay(static_cast<Uint32>(std::lround(wait * 1000)));
     }
 }

@@ -3,6 +3,7 @@
 // what is under them, keys and text, focus changes to App::SetFocus, the screen size to the
 // app's device), ticks the app, and draws its scene. Run() holds the app's target frame rate,
 // sleeping until the next frame is due.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@ struct WindowOptions {
     bool resizable = true;
     bool hidden = false;
     bool software = false;  // draw with SDL's software renderer
+    bool vsync = true;      // present in step with the display
 };
 
 class Window {
@@ -34,8 +36,13 @@ public:
     bool ok() const { return scene_ != nullptr; }
     bool closed() const { return closed_; }
 
-    // One frame: the pending events, one tick of dt seconds, drawing and presenting.
+    // One frame: the pending events, one tick of dt seconds, then drawing and presenting when the
+    // picture changed (or the window was uncovered or resized).
     void Step(float dt);
+    // Frames presented so far.
+    std::uint64_t presentedFrames() const { return presented_; }
+    // The display's refresh rate, 0 when unknown.
+    int displayRefresh() const;
     // Frames until the app quits or the window is closed.
     void Run();
     // Turns one SDL event into input for the app.
@@ -63,6 +70,8 @@ private:
     bool closed_ = false;
     bool textInput_ = false;
     bool keepAwake_ = false;
+    bool redraw_ = true;
+    std::uint64_t presented_ = 0;
 };
 
 }  // namespace render

@@ -151,4 +151,20 @@ TEST(FramePacerTest, WaitsForTheNextDeadlineWithoutCatchingUp) {
     for (const auto& s : steps) EXPECT_NEAR(pacer.Wait(s.now, s.fps), s.wait, 1e-4) << s.now;
 }
 
+TEST(FramePacerTest, AWindowHoldsTheTargetButNoMoreThanTheDisplayShows) {
+    struct Case {
+        int target, refresh, rate;
+    };
+    const std::vector<Case> cases = {
+        {120, 60, 60},  // faster than the screen: the screen's rate
+        {30, 60, 30},   // slower: the target
+        {120, 144, 120},
+        {0, 75, 60},    // no target: 60
+        {120, 0, 60},   // refresh unknown: 60
+        {0, 0, 60},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(render::FramePacer::FrameRate(c.target, c.refresh), c.rate) << c.target << " at " << c.refresh;
+}
+
 }  // namespace

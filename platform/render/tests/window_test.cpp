@@ -107,4 +107,31 @@ TEST_F(WindowTest, FocusBackKeyAndCloseReachTheApp) {
     EXPECT_TRUE(window->closed());
 }
 
+// A still scene is presented once; a moved card, a changed text or an uncovered window draws again.
+TEST_F(WindowTest, AStillSceneIsNotDrawnAgain) {
+    const std::uint64_t first = window->presentedFrames();
+    EXPECT_EQ(first, 1u);
+    for (int i = 0; i < 30; ++i) window->Step(1.0f / 60);
+    EXPECT_EQ(window->presentedFrames(), first) << "nothing changed";
+
+    scene.aceOfSpades->transform().SetPosition({-1.5f, -1, 0});
+    window->Step(1.0f / 60);
+    EXPECT_EQ(window->presentedFrames(), first + 1) << "a card moved";
+    window->Step(1.0f / 60);
+    EXPECT_EQ(window->presentedFrames(), first + 1);
+
+    scene.button->GetComponentInChildren<ui::Text>()->text = "Pass";
+    window->Step(1.0f / 60);
+    EXPECT_EQ(window->presentedFrames(), first + 2) << "a text changed";
+
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&e);
+    window->Step(1.0f / 60);
+    EXPECT_EQ(window->presentedFrames(), first + 3) << "the window was uncovered";
+    window->Step(1.0f / 60);
+    EXPECT_EQ(window->presentedFrames(), first + 3);
+}
+
 }  // namespace
