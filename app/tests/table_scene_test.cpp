@@ -10,6 +10,8 @@
 #include <SDL_image.h>
 
 #include "app/AppScenes.h"
+#include "core/table/AbstractGame.h"
+#include "platform/ui/UI.h"
 #include "platform/render/OffscreenCanvas.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/art/Raster.h"
@@ -92,6 +94,37 @@ TEST_P(TableSceneRenderTest, RendersWithItsCardsDealt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SinglePlayerTables, TableSceneRenderTest, ::testing::Values("SinglePlayerShelem", "SinglePlayerHokm"),
+                         [](const auto& info) { return info.param; });
+
+// The player's own seat reads "You" with a person's picture at both tables, and the red suits are
+// red on the trump buttons.
+class TableSeatTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TableSeatTest, TheOwnSeatAndTheSuitButtonsReadRight) {
+    engine::App a{{.name = "table", .echoLog = false}};
+    engine::App::Scope scope(a);
+    app::RegisterScenes(a);
+    a.LoadScene(GetParam());
+    for (int i = 0; i < 10; ++i) a.tick(1.0f / 60);
+    auto* game = engine::GameObject::FindObjectOfType<AbstractGame>();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->PlayerNames[0]->text, "You");
+    EXPECT_EQ(game->ProfileImages[0]->sprite, "Picture/Default");
+    for (int seat = 1; seat < 4; ++seat) EXPECT_EQ(game->PlayerNames[seat]->text, "Bot" + std::to_string(seat));
+    ASSERT_NE(game->GameModes.get(), nullptr);
+    const auto buttons = game->GameModes->GetComponentsInChildren<ui::Button>(true);
+    for (int suit = 0; suit < 4; ++suit) {
+        auto b = std::find_if(buttons.begin(), buttons.end(),
+                              [&](ui::Button* x) { return x->gameObject()->name == "Suit" + std::to_string(suit); });
+        ASSERT_NE(b, buttons.end());
+        auto* label = (*b)->Label();
+        ASSERT_NE(label, nullptr);
+        const bool red = suit == 1 || suit == 3;
+        EXPECT_EQ(label->color.r > 0.5f && label->color.g < 0.3f, red) << "suit " << suit;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SinglePlayerTables, TableSeatTest, ::testing::Values("SinglePlayerShelem", "SinglePlayerHokm"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

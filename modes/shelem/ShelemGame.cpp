@@ -132,7 +132,7 @@ void Game::Start() {
     DataManager->initialize(GameConfig->TOTAL_NUMBER_OF_CARDS, true);
 
     for (int i = 0; i < 4; ++i) {
-        SetText(PlayerNames[i], "Bot" + std::to_string(i));
+        if (i > 0) SetText(PlayerNames[i], "Bot" + std::to_string(i));  // the own seat keeps its name
         if (TeamColor[i]) TeamColor[i]->color = IsItBlueTeam(i) ? Images().Blue : Images().Red;
     }
     SetText(TeamText[0], Translate("PointsUs"));

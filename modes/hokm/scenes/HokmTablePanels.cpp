@@ -176,6 +176,7 @@ std::array<ui::Button*, 4> BuildTrumpChooser(engine::GameObject* canvas, Game* g
                           [table, s] {
                               if (Game* g = table.get()) g->OnNormalModeSelected(s);
                           });
+    for (int s = 0; s < 4; ++s) TableScene::SuitLabel(suits[s], s, kInk, 40);
     struct NoTrump {
         const char* text;
         void (AbstractGame::*pick)();

@@ -27,6 +27,7 @@ Game* BuildSinglePlayerScene(engine::App& app) {
 
     BuildSeats(canvas, game, base.animator);
     game->PlayerNames[0]->text = "You";
+    game->ProfileImages[0]->SetSprite("Picture/Default");
     BuildTableSigns(canvas, game, base.animator);
     BuildLastTrickButton(canvas, game);
     BuildTrumpChooser(canvas, game);

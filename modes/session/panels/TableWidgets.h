@@ -41,6 +41,19 @@ ui::Button* Button(engine::GameObject* parent, const std::string& name, engine::
     return b;
 }
 
+// The ink of a suit's sign (Spades, Diamonds, Clubs, Hearts): the red suits red.
+inline engine::Color SuitInk(int suit, engine::Color black) {
+    return suit == 1 || suit == 3 ? engine::Color(0.85f, 0.12f, 0.12f, 1) : black;
+}
+
+// A suit button's sign in the suit's ink, on a label of its own.
+inline ui::Text* SuitLabel(ui::Button* button, int suit, engine::Color black, float fontSize) {
+    const engine::Vec2 size = button->gameObject()->GetComponent<ui::RectTransform>()->sizeDelta;
+    button->label = Label(button->gameObject(), "Label", {0.5f, 0.5f}, {0, 0}, size, button->buttonText, fontSize,
+                          SuitInk(suit, black), true);
+    return button->label.get();
+}
+
 // The style's background on `go`.
 ui::Image* Fill(engine::GameObject* go, const PanelStyle& style);
 // A rect with the style's background.

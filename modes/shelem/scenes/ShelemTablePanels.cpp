@@ -292,6 +292,7 @@ ModeButtons BuildModeChooser(GameObject* canvas, Game* game) {
                                kSigns[s], [g, s] {
                                    if (g) g->OnNormalModeSelected(s);
                                });
+    for (int s = 0; s < 4; ++s) TableScene::SuitLabel(made.suits[s], s, kInk, 34);
     made.saras = Button(modes, "Saras", {0.5f, 0.5f}, {0, -45}, {150, 56}, "Saras", [g] {
         if (g) g->OnSarasModeSelected();
     });

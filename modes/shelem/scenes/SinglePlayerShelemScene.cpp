@@ -43,6 +43,8 @@ void BuildSinglePlayerScene(engine::App&) {
     bidding->game = game;
     game->bidding = bidding;
     BuildSeatIcons(canvas, game, bidding, base.animator, kSeats);
+    game->PlayerNames[0]->text = "You";
+    game->ProfileImages[0]->SetSprite("Picture/Default");
     BuildScoreBoard(canvas, game, -190, -72);
     BuildDiscardButton(canvas, game, true);
     const ModeButtons modes = BuildModeChooser(canvas, game);
