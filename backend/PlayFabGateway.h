@@ -223,15 +223,58 @@ public:
     void GetLeaderboard(Tier tier);
     void GetLeaderboardAroundMe() override;
     void RefreshNextReset() override;
-    void AddNewTrophy(int value, bool friendly) override { PendingRewards::AddNewTrophy(value, friendly); }
+    void AddNewTrophy(int value, bool friendly) override;
     void AddNewXP(int value, bool friendly) override { PendingRewards::AddNewXP(value, friendly); }
-    void ReleaseRewards() override { PendingRewards::ReleaseRewards(VipStatus()); }
-    void ResetTrophyAndXP() override { PendingRewards::ResetTrophyAndXP(); }
+    void ReleaseRewards() override;
+    void ResetTrophyAndXP() override;
     void AddNewOpponent(const std::string& id) override { PendingRewards::AddNewOpponent(id, PlayFabID); }
     int GetTrophyFarm(const std::string& id) const override;
     void AddCoin(int value) override;
     bool BeefWithThisPlayerById(const std::string& id) const override;
     void DownloadProfilePicture(const std::string& id, ui::Image* image) override;
+
+    // ---- progression and leagues ----
+    int GetXP() const;
+    int GetMaxLevel() const;
+    // Another player's level of the running game from that player's combined profile.
+    static int GetPlayerLevel(const Json& profile);
+    int GetPlayFrequency(const std::string& playfab_id) const;
+    int GetRewardXP() const;
+    int GetRewardCoin() const;
+    bool DidIWinAnyPrize() const { return GetRewardXP() > 0 || GetRewardCoin() > 0; }
+    bool SeasonIsOver() const;
+    bool IsMaintainanceWindowLeaderBoard() const;
+    void LogGameRewards() const;
+    void ResetNewTrophy();
+    void UpdateLeaderBoards();
+    void UpdateRecentOpponents();
+    void DepositPlayerXP();
+    void SetPlayerXPandLevelandDistribution(int xp, int level);
+    void GetCurrentLeaderboard() { GetLeaderboard(GetTier()); }
+    void GetTopLeaderboard();
+    void GetCustomLeaderboard(const std::string& board_name,
+                              std::function<void(const std::vector<Json>&, std::optional<TimePoint>)> callback);
+    void GiveCoinReward(int reward);
+    void GetPlayerMedals(const std::string& player_id, std::function<void(const std::vector<int>&)> MedalCallback);
+    void UpdateLastReward(const std::string& LastRewardTime, int LastRewardValue);
+    // Trophies whose league update failed: kept apart from the next game's, stored with them and
+    // sent again with the next update.
+    int UnsentTrophy = 0;
+
+    // ---- wallet, VIP and catalogue ----
+    void PurchaseItemWithCoin(const std::string& item, int price, const std::string& catalog);
+    void GetBundleItems(const std::string& bundleId, std::function<void(const std::vector<std::string>&, int)> callback,
+                        const std::string& catalog);
+    void ConsumeItem(const std::string& ItemInstanceNumber);
+    void ConsumeCoinpack(const std::string& ItemInstanceNumber, int amount);
+    void PurchaseVIP(int index, int price);
+    void RevokeVIP(int refund);
+    bool IsPlayerVIP(const Json& profile) const;
+    int GetVipCost(int index) const;
+    int VipRefundCoin() const;
+    int TimeLeft() const;
+    bool IsLoginFromIR() const;
+    static ItemInstance ReadItem(const Json& item);
 
     // ---- what the chat hub asks ----
     bool HasJoinedClan() const override { return !MyGroup.empty(); }
@@ -291,6 +334,9 @@ private:
     void ApplyServerTime(const Json& answer);
     // The ban notice on the server clock as it stands.
     void ShowBan(const backend::Error& error);
+
+    // Stores the pending trophies together with the unsent ones.
+    void KeepUnsentTrophies();
 
     mutable bool customIdRefused_ = false;
     bool serverTimeKnown_ = false;
