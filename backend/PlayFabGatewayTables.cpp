@@ -131,7 +131,7 @@ void PlayFabGateway::AddCoin(int value) {
         },
         [this, value](const backend::Error& e) {
             GenerateErrorReport(e, "Unable to Set Coin Currency");
-            if (e.code == backend::ErrorCode::NotAllowed) {
+            if (e.code == backend::ErrorCode::NotAllowed || e.code == backend::ErrorCode::InsufficientFunds) {
                 // The backend will never take this change (it credits coins only through its
                 // functions): kept as the delta it would swallow every later spend.
                 Data.Coin -= value;
