@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/net/SocketServer.h"
+#include "server/ImageServer.h"
 
 namespace server {
 
@@ -23,15 +24,26 @@ CardTableServer::CardTableServer(ServerSettings settings) : settings_(std::move(
     o.port = settings_.port;
     o.maxConnections = settings_.maxConnections;
     sockets_ = std::make_unique<net::SocketServer>(o);
+    ImageServerOptions io;
+    io.address = settings_.listen;
+    io.port = settings_.imagePort;
+    io.apiKey = settings_.imageServerKey;
+    io.directory = settings_.pictures;
+    images_ = std::make_unique<ImageServer>(io);
 }
 
 CardTableServer::~CardTableServer() { Stop(); }
 
 bool CardTableServer::Start(std::string& error) {
     if (running_) return true;
-    if (!sockets_->Start(error)) return false;
+    if (!images_->Start(error)) return false;
+    if (!sockets_->Start(error)) {
+        images_->Stop();
+        return false;
+    }
     running_ = true;
-    ServerLog("services listening on " + settings_.listen + ":" + std::to_string(sockets_->Port()));
+    ServerLog("services listening on " + settings_.listen + ":" + std::to_string(sockets_->Port()) +
+              ", the image server on port " + std::to_string(images_->Port()));
     return true;
 }
 
@@ -39,9 +51,12 @@ void CardTableServer::Stop() {
     if (!running_) return;
     running_ = false;
     sockets_->Stop();
+    images_->Stop();
     ServerLog("services stopped");
 }
 
 std::uint16_t CardTableServer::Port() const { return sockets_->Port(); }
+
+std::uint16_t CardTableServer::ImagePort() const { return images_->Port(); }
 
 }  // namespace server

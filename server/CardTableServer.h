@@ -1,5 +1,6 @@
 #pragma once
-// The services of `cardtable-server` in one object: the networking service on the service port.
+// The services of `cardtable-server` in one object: the networking service on the service port
+// and the image server on its HTTP port.
 // Start brings them up, Stop takes them down in order and closes what they hold open.
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,8 @@ class SocketServer;
 
 namespace server {
 
+class ImageServer;
+
 class CardTableServer {
 public:
     explicit CardTableServer(ServerSettings settings);
@@ -23,11 +26,13 @@ public:
     bool Start(std::string& error);
     void Stop();
     std::uint16_t Port() const;
+    std::uint16_t ImagePort() const;
     net::SocketServer& sockets() { return *sockets_; }
 
 private:
     ServerSettings settings_;
     std::unique_ptr<net::SocketServer> sockets_;
+    std::unique_ptr<ImageServer> images_;
     bool running_ = false;
 };
 

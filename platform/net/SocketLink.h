@@ -10,7 +10,6 @@
 
 #include "platform/net/IoThread.h"
 #include "platform/net/SocketFrame.h"
-#include "platform/net/Transport.h"
 
 namespace net {
 
@@ -32,6 +31,14 @@ struct SocketLinkOptions {
 
 class SocketLink {
 public:
+    // What came in: a frame, or the end of the connection and why.
+    struct Arrival {
+        enum class End { None, ConnectFailed, Lost, Goodbye };
+        std::vector<std::uint8_t> frame;
+        End end = End::None;                // not None: the connection is over
+        std::vector<std::uint8_t> goodbye;  // the server's goodbye body (its service's reason)
+        bool closed() const { return end != End::None; }
+    };
     struct Facts {
         bool connecting = false, connected = false;
         bool changing = false;  // connecting, or a break under way: the link is not settled
@@ -54,7 +61,7 @@ public:
     // Ends the connection from this side; no notice follows.
     void Close();
     // What arrived since the last call, in order; a close ends the list.
-    std::vector<Transport::Arrival> Take();
+    std::vector<Arrival> Take();
     bool HasArrivals() const;
 
     Facts GetFacts() const;

@@ -46,6 +46,7 @@ struct Peer {
     bool writing = false;
     std::size_t queuedBytes = 0;
 
+    std::optional<FrameKind> service;  // the service its first frame was for
     bool closing = false, gone = false, overflow = false;
     double closingSince = 0;
     double tokens = 0;
@@ -143,6 +144,10 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
         p->lastHeard = now;
         if (!TakeToken(*p, now)) return Reject(p, "frames faster than the rate limit");
         const FrameKind kind = *SocketFrame::KindOf(p->head);
+        if (kind != FrameKind::Ping && kind != FrameKind::Goodbye) {
+            if (!p->service) p->service = kind;
+            else if (*p->service != kind) return Reject(p, "frames for two services on one connection");
+        }
         switch (kind) {
             case FrameKind::Net:
                 core.Advance(now);
@@ -163,8 +168,20 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
     // The peer broke a rule: it alone is closed, with a goodbye.
     void Reject(const std::shared_ptr<Peer>& p, const std::string& why) {
         Warn("connection " + std::to_string(p->id) + " sent " + why + "; closing it");
-        if (core.IsOpen(p->id)) core.Drop(p->id, DisconnectCause::ServerDisconnect);
-        else Close(p->id, DisconnectCause::ServerDisconnect);
+        End(p, DisconnectCause::ServerDisconnect, false);
+    }
+
+    // Ends a peer with the goodbye of its service: the rooms' cause, or the channel's own.
+    void End(const std::shared_ptr<Peer>& p, DisconnectCause cause, bool shutdown) {
+        const Channel* ch = nullptr;
+        if (p->service && *p->service != FrameKind::Net)
+            if (auto it = channels.find(*p->service); it != channels.end()) ch = it->second;
+        if (core.IsOpen(p->id) && !ch) {
+            core.Drop(p->id, cause);
+            return;
+        }
+        if (core.IsOpen(p->id)) core.Lost(p->id, cause);
+        CloseWith(p->id, ch ? ch->Goodbye(shutdown) : SocketFrame::GoodbyeBody(cause));
     }
 
     // The link died or the client left: the rooms see it go, nothing is said to it.
@@ -245,13 +262,15 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
         Queue(it->second, FrameKind::Net, std::move(frame));
     }
 
-    void Close(ConnId conn, DisconnectCause cause) override {
+    void Close(ConnId conn, DisconnectCause cause) override { CloseWith(conn, SocketFrame::GoodbyeBody(cause)); }
+
+    void CloseWith(ConnId conn, std::vector<std::uint8_t> goodbye) {
         auto it = peers.find(conn);
         if (it == peers.end()) return;
         auto p = it->second;
         if (p->closing || p->gone) return;
         for (auto& [kind, ch] : channels) ch->Closed(conn);
-        Queue(p, FrameKind::Goodbye, SocketFrame::GoodbyeBody(cause));
+        Queue(p, FrameKind::Goodbye, std::move(goodbye));
         p->closing = true;
         p->closingSince = Now();
         asio::error_code ignored;
@@ -283,8 +302,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
             }
             if (now - p->lastHeard > opt.timeoutSeconds) {
                 Warn("connection " + std::to_string(p->id) + " fell silent; dropping it");
-                if (core.IsOpen(p->id)) core.Drop(p->id, DisconnectCause::ServerTimeout);
-                else Close(p->id, DisconnectCause::ServerTimeout);
+                End(p, DisconnectCause::ServerTimeout, false);
                 continue;
             }
             if (now - p->lastWrite >= opt.heartbeatSeconds && !p->writing && p->out.empty()) {
@@ -299,12 +317,9 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
         asio::error_code ignored;
         acceptor.close(ignored);
         tick.cancel();
-        std::vector<ConnId> ids;
-        for (auto& [id, p] : peers) ids.push_back(id);
-        for (ConnId id : ids) {
-            if (core.IsOpen(id)) core.Drop(id, DisconnectCause::ServerDisconnect);
-            else Close(id, DisconnectCause::ServerDisconnect);
-        }
+        std::vector<std::shared_ptr<Peer>> all;
+        for (auto& [id, p] : peers) all.push_back(p);
+        for (auto& p : all) End(p, DisconnectCause::ServerDisconnect, true);
         WaitDrained(Now() + kCloseGraceSeconds);
     }
 
@@ -376,6 +391,11 @@ void SocketServer::SendOn(ConnId conn, FrameKind kind, std::vector<std::uint8_t>
     auto it = impl_->peers.find(conn);
     if (it == impl_->peers.end() || it->second->closing) return;
     impl_->Queue(it->second, kind, std::move(body));
+}
+
+void SocketServer::EndOn(ConnId conn, std::vector<std::uint8_t> goodbye) {
+    if (impl_->core.IsOpen(conn)) impl_->core.Lost(conn, DisconnectCause::ServerDisconnect);
+    impl_->CloseWith(conn, std::move(goodbye));
 }
 
 std::optional<SocketServer::PeerFacts> SocketServer::FactsOfPeer(std::uint16_t peerPort) const {

@@ -41,7 +41,11 @@ public:
         virtual ~Channel() = default;
         // False: the frame is malformed and the connection closes.
         virtual bool Receive(ConnId conn, const std::vector<std::uint8_t>& body) = 0;
+        // The connection is gone (the channel need not end it).
         virtual void Closed(ConnId) {}
+        // The goodbye body that tells this service's client why the server ended its connection:
+        // it broke a rule or fell silent, or the server is going down.
+        virtual std::vector<std::uint8_t> Goodbye(bool shutdown) const = 0;
     };
 
     explicit SocketServer(SocketServerOptions options = {});
@@ -59,8 +63,10 @@ public:
     bool Running() const;
     std::uint16_t Port() const;
 
-    // On the server thread only (from a Channel): a frame to a connection.
+    // On the server thread only (from a Channel): a frame to a connection, and its end with a
+    // goodbye of the channel's own.
     void SendOn(ConnId conn, FrameKind kind, std::vector<std::uint8_t> body);
+    void EndOn(ConnId conn, std::vector<std::uint8_t> goodbye);
 
     // ---- facts, from any thread ----
     struct PeerFacts {

@@ -17,7 +17,21 @@ void SocketTransport::Send(std::vector<std::uint8_t> frame, double) { link_.Send
 
 void SocketTransport::Close() { link_.Close(); }
 
-std::vector<Transport::Arrival> SocketTransport::Poll(double) { return link_.Take(); }
+std::vector<Transport::Arrival> SocketTransport::Poll(double) {
+    std::vector<Arrival> out;
+    for (auto& a : link_.Take()) {
+        switch (a.end) {
+            case SocketLink::Arrival::End::None: out.push_back({std::move(a.frame)}); break;
+            case SocketLink::Arrival::End::ConnectFailed: out.push_back({{}, true, DisconnectCause::ConnectFailed}); break;
+            // The client stopped hearing the server.
+            case SocketLink::Arrival::End::Lost: out.push_back({{}, true, DisconnectCause::ClientTimeout}); break;
+            case SocketLink::Arrival::End::Goodbye:
+                out.push_back({{}, true, SocketFrame::GoodbyeCause(a.goodbye)});
+                break;
+        }
+    }
+    return out;
+}
 
 std::optional<double> SocketTransport::NextDue(double now) const {
     if (link_.HasArrivals()) return now;

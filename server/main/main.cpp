@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The port line is what scripts wait for (useful with port 0).
-    std::printf("listening %u\n", static_cast<unsigned>(services.Port()));
+    std::printf("listening %u %u\n", static_cast<unsigned>(services.Port()), static_cast<unsigned>(services.ImagePort()));
     std::fflush(stdout);
     int sig = 0;
     sigwait(&stop, &sig);

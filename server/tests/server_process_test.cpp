@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,7 @@ TEST(ServerSettingsTest, RefusesWhatItDoesNotUnderstand) {
 }
 
 TEST(ServerProcessTest, ServesOnAFreePortAndStopsCleanlyOnSigterm) {
+    const std::string pictures = ::testing::TempDir() + "/server-pictures-" + std::to_string(getpid());
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     pid_t pid = fork();
@@ -74,13 +76,15 @@ TEST(ServerProcessTest, ServesOnAFreePortAndStopsCleanlyOnSigterm) {
     if (pid == 0) {
         dup2(out[1], 1);
         close(out[0]);
-        execl(CARDTABLE_SERVER_BIN, "cardtable-server", "--port", "0", "--image-port", "0", static_cast<char*>(nullptr));
+        execl(CARDTABLE_SERVER_BIN, "cardtable-server", "--port", "0", "--image-port", "0", "--pictures", pictures.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
     FILE* f = fdopen(out[0], "r");
-    unsigned port = 0;
-    ASSERT_EQ(std::fscanf(f, "listening %u", &port), 1);
+    unsigned port = 0, imagePort = 0;
+    ASSERT_EQ(std::fscanf(f, "listening %u %u", &port, &imagePort), 2);
+    EXPECT_NE(imagePort, 0u);
 
     engine::App app({.name = "client", .echoLog = false});
     engine::Cluster cluster({&app});
@@ -108,6 +112,7 @@ TEST(ServerProcessTest, ServesOnAFreePortAndStopsCleanlyOnSigterm) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::fclose(f);
+    std::filesystem::remove_all(pictures);
 }
 
 }  // namespace
