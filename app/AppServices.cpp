@@ -1,5 +1,9 @@
 #include "app/AppServices.h"
 
+#include "platform/backend/Backend.h"
+#include "platform/backend/SocketTransport.h"
+#include "platform/chat/Chat.h"
+#include "platform/chat/SocketTransport.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
 #include "platform/net/Net.h"
@@ -15,7 +19,12 @@ AppServices::AppServices(engine::App& app, const std::string& server) {
         if (auto parsed = net::SocketAddress::Parse(address)) {
             net::SocketLinkOptions o;
             o.address = *parsed;
-            net::Client::For(app).SetTransport(std::make_unique<net::SocketTransport>(o));
+            engine::App* a = &app;
+            backend::Client::For(app).SetTransport(std::make_unique<backend::SocketTransport>(o));
+            chat::Client::For(app).SetTransport(std::make_unique<chat::SocketTransport>(o));
+            // Each networking connection signs in with the backend session of the moment.
+            net::Client::For(app).SetTransport(std::make_unique<net::SocketTransport>(
+                o, [a] { return backend::Client::For(*a).SessionTicket(); }));
             remote_ = true;
             return;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // Where the app's services live: with a server address ("HOST:PORT", from --server or the local
-// setting "server" / CARDTABLE_SERVER) the networking client talks to that `cardtable-server` over
-// TCP; without one an in-process service of this app serves it, so the app runs alone.
+// setting "server" / CARDTABLE_SERVER) the networking, backend and chat clients talk to that
+// `cardtable-server` over TCP, the networking connection signed in with the backend session;
+// without one an in-process networking service of this app serves it, so the app runs alone.
 #include <memory>
 #include <string>
 

@@ -4,7 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/backend/Directory.h"
+#include "platform/backend/Service.h"
 #include "platform/net/SocketServer.h"
+#include "server/BackendCallerIdentity.h"
+#include "server/BackendChannel.h"
+#include "server/ChatChannel.h"
+#include "server/ChatDirectory.h"
 #include "server/ImageServer.h"
 
 namespace server {
@@ -18,33 +24,58 @@ void ServerLog(const std::string& line) {
     std::fprintf(stderr, "%s cardtable-server: %s\n", stamp, line.c_str());
 }
 
-CardTableServer::CardTableServer(ServerSettings settings) : settings_(std::move(settings)) {
-    net::SocketServerOptions o;
-    o.address = settings_.listen;
-    o.port = settings_.port;
-    o.maxConnections = settings_.maxConnections;
-    sockets_ = std::make_unique<net::SocketServer>(o);
-    ImageServerOptions io;
-    io.address = settings_.listen;
-    io.port = settings_.imagePort;
-    io.apiKey = settings_.imageServerKey;
-    io.directory = settings_.pictures;
-    images_ = std::make_unique<ImageServer>(io);
-}
+CardTableServer::CardTableServer(ServerSettings settings) : settings_(std::move(settings)) {}
 
 CardTableServer::~CardTableServer() { Stop(); }
 
 bool CardTableServer::Start(std::string& error) {
     if (running_) return true;
-    if (!images_->Start(error)) return false;
-    if (!sockets_->Start(error)) {
+    try {
+        backend_ = std::make_unique<backend::Service>(backend::ServiceOptions{.path = settings_.database});
+    } catch (const std::exception& e) {
+        error = "cannot open the database " + settings_.database + ": " + e.what();
+        return false;
+    }
+    backend::Directory& directory = backend_->directory();
+    net::SocketServerOptions o;
+    o.address = settings_.listen;
+    o.port = settings_.port;
+    o.maxConnections = settings_.maxConnections;
+    // A networking connection is its backend session's player.
+    o.verifySession = [this](const std::string& token, net::SocketServerOptions::SessionAnswer done) {
+        backendChannel_->VerifySession(token, std::move(done));
+    };
+    sockets_ = std::make_unique<net::SocketServer>(o);
+    backendChannel_ = std::make_unique<BackendChannel>(*sockets_, *backend_);
+    chatDirectory_ = std::make_unique<ChatDirectory>(directory);
+    chatChannel_ = std::make_unique<ChatChannel>(*sockets_, *chatDirectory_);
+    callers_ = std::make_unique<BackendCallerIdentity>(directory);
+    ImageServerOptions io;
+    io.address = settings_.listen;
+    io.port = settings_.imagePort;
+    io.apiKey = settings_.imageServerKey;
+    io.directory = settings_.pictures;
+    io.identity = callers_.get();
+    images_ = std::make_unique<ImageServer>(io);
+    if (!images_->Start(error) || !sockets_->Start(error)) {
         images_->Stop();
+        Release();
         return false;
     }
     running_ = true;
     ServerLog("services listening on " + settings_.listen + ":" + std::to_string(sockets_->Port()) +
-              ", the image server on port " + std::to_string(images_->Port()));
+              ", the image server on port " + std::to_string(images_->Port()) + ", database " + settings_.database);
     return true;
+}
+
+void CardTableServer::Release() {
+    images_.reset();
+    chatChannel_.reset();
+    chatDirectory_.reset();
+    backendChannel_.reset();
+    sockets_.reset();
+    callers_.reset();
+    backend_.reset();  // closes the database
 }
 
 void CardTableServer::Stop() {
@@ -52,11 +83,12 @@ void CardTableServer::Stop() {
     running_ = false;
     sockets_->Stop();
     images_->Stop();
-    ServerLog("services stopped");
+    Release();
+    ServerLog("services stopped, database closed");
 }
 
-std::uint16_t CardTableServer::Port() const { return sockets_->Port(); }
+std::uint16_t CardTableServer::Port() const { return sockets_ ? sockets_->Port() : 0; }
 
-std::uint16_t CardTableServer::ImagePort() const { return images_->Port(); }
+std::uint16_t CardTableServer::ImagePort() const { return images_ ? images_->Port() : 0; }
 
 }  // namespace server

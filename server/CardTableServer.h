@@ -1,7 +1,7 @@
 #pragma once
-// The services of `cardtable-server` in one object: the networking service on the service port
-// and the image server on its HTTP port.
-// Start brings them up, Stop takes them down in order and closes what they hold open.
+// The services of `cardtable-server` in one object: the networking service, the game backend and
+// the chat service on the service port, and the image server on its HTTP port. Start brings them
+// up, Stop takes them down in order and closes the database last.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,9 +11,16 @@
 namespace net {
 class SocketServer;
 }
+namespace backend {
+class Service;
+}
 
 namespace server {
 
+class BackendCallerIdentity;
+class BackendChannel;
+class ChatChannel;
+class ChatDirectory;
 class ImageServer;
 
 class CardTableServer {
@@ -28,10 +35,19 @@ public:
     std::uint16_t Port() const;
     std::uint16_t ImagePort() const;
     net::SocketServer& sockets() { return *sockets_; }
+    // Null until started.
+    backend::Service* backendService() { return backend_.get(); }
 
 private:
+    void Release();
+
     ServerSettings settings_;
+    std::unique_ptr<backend::Service> backend_;
     std::unique_ptr<net::SocketServer> sockets_;
+    std::unique_ptr<BackendChannel> backendChannel_;
+    std::unique_ptr<ChatDirectory> chatDirectory_;
+    std::unique_ptr<ChatChannel> chatChannel_;
+    std::unique_ptr<BackendCallerIdentity> callers_;
     std::unique_ptr<ImageServer> images_;
     bool running_ = false;
 };

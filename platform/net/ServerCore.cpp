@@ -341,6 +341,15 @@ void ServerCore::Handle(Conn& c, const Ev&) {
 
 void ServerCore::Advance(double now) {
     now_ = std::max(now_, now);
+    for (auto it = statsPending_.begin(); it != statsPending_.end();) {
+        if (now_ + 1e-9 < statsSentAt_[*it] + options_.statsInterval) {
+            ++it;
+            continue;
+        }
+        statsSentAt_[*it] = now_;
+        SendStats(*it);
+        it = statsPending_.erase(it);
+    }
     for (auto& [scope, rooms] : rooms_) {
         std::vector<std::string> names;
         for (auto& [name, room] : rooms) names.push_back(name);
@@ -368,6 +377,7 @@ std::optional<double> ServerCore::NextDeadline() const {
     auto take = [&](double t) {
         if (!best || t < *best) best = t;
     };
+    for (const auto& scope : statsPending_) take(statsSentAt_.at(scope) + options_.statsInterval);
     for (const auto& [scope, rooms] : rooms_)
         for (const auto& [name, room] : rooms) {
             if (room.members.empty() && room.emptySince) take(*room.emptySince + room.options.EmptyRoomTtl / 1000.0);
@@ -468,6 +478,18 @@ LobbyStatistics ServerCore::StatsOf(const std::string& scope) const {
 }
 
 void ServerCore::PublishStats(const std::string& scope) {
+    if (options_.statsInterval > 0) {
+        auto at = statsSentAt_.find(scope);
+        if (at != statsSentAt_.end() && now_ < at->second + options_.statsInterval) {
+            statsPending_.insert(scope);
+            return;
+        }
+        statsSentAt_[scope] = now_;
+    }
+    SendStats(scope);
+}
+
+void ServerCore::SendStats(const std::string& scope) {
     LobbyStatistics s = StatsOf(scope);
     auto it = sentStats_.find(scope);
     if (it != sentStats_.end() && it->second == s) return;

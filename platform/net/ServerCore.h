@@ -23,6 +23,9 @@ using ConnId = std::uint64_t;
 struct ServerOptions {
     std::vector<std::string> validRegions;  // empty: every region is served
     int maxUsers = 0;                       // connected clients at most; 0: no limit
+    // Seconds between two lobby statistics sent to one scope; 0: at every change. A busy server
+    // sets it, else every connect would be told to every client outside a room.
+    double statsInterval = 0;
 };
 
 class ServerCore {
@@ -140,6 +143,7 @@ private:
     RoomInfo InfoOf(const RoomState& room) const;
     void PublishRoom(const std::string& scope, RoomState& room, bool removed = false);
     void PublishStats(const std::string& scope);
+    void SendStats(const std::string& scope);
     LobbyStatistics StatsOf(const std::string& scope) const;
 
     void Send(ConnId conn, const wire::Message& m);
@@ -152,6 +156,8 @@ private:
     std::map<ConnId, Conn> conns_;
     std::map<std::string, Rooms> rooms_;  // by scope (app version and region)
     std::map<std::string, LobbyStatistics> sentStats_;
+    std::map<std::string, double> statsSentAt_;  // by scope, with statsInterval
+    std::set<std::string> statsPending_;
     ConnId nextConn_ = 0;
     std::uint64_t nextUser_ = 0;
     std::uint64_t nextRoomName_ = 0;

@@ -15,7 +15,7 @@ std::uint32_t SocketFrame::BodySize(const Header& h) {
 }
 
 std::optional<FrameKind> SocketFrame::KindOf(const Header& h) {
-    if (h[4] > static_cast<std::uint8_t>(FrameKind::Chat)) return std::nullopt;
+    if (h[4] > static_cast<std::uint8_t>(FrameKind::SignIn)) return std::nullopt;
     return static_cast<FrameKind>(h[4]);
 }
 

@@ -17,6 +17,7 @@ enum class FrameKind : std::uint8_t {
     Ping = 2,     // keeps an idle link alive; no body
     Backend = 3,  // game-backend traffic
     Chat = 4,     // chat-service traffic
+    SignIn = 5,   // a networking connection's backend session token, before its first message
 };
 
 class SocketFrame {

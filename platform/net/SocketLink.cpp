@@ -155,7 +155,7 @@ struct SocketLink::Conn : std::enable_shared_from_this<Conn> {
         if (kind == opt.kind) {
             std::lock_guard<std::mutex> lock(m);
             if (!abandoned) {
-                inbox.push_back({std::move(body)});
+                inbox.push_back({std::move(body), Arrival::End::None, {}, lastHeard});
                 ++received;
             }
             body = {};
@@ -236,6 +236,10 @@ void SocketLink::Send(std::vector<std::uint8_t> body) {
         return;
     }
     conn_->Enqueue(SocketFrame::Make(options_.kind, body), true);
+}
+
+void SocketLink::SendControl(FrameKind kind, std::vector<std::uint8_t> body) {
+    if (conn_) conn_->Enqueue(SocketFrame::Make(kind, body), false);
 }
 
 void SocketLink::Close() {

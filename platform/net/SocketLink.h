@@ -2,6 +2,7 @@
 // The client end of one service socket: connects, carries frames of one kind both ways, keeps an
 // idle link alive and notices a dead one. Socket work runs on an IoThread; what arrives waits in
 // an inbox until the owner takes it during its own frame, so the owner stays steppable.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +38,7 @@ public:
         std::vector<std::uint8_t> frame;
         End end = End::None;                // not None: the connection is over
         std::vector<std::uint8_t> goodbye;  // the server's goodbye body (its service's reason)
+        std::chrono::steady_clock::time_point at;  // when the socket thread took it in
         bool closed() const { return end != End::None; }
     };
     struct Facts {
@@ -58,6 +60,8 @@ public:
     bool IsOpen() const;
     // Queued until the connection is made; dropped with a logged error when over the frame bound.
     void Send(std::vector<std::uint8_t> body);
+    // A frame of another kind on the same connection (a sign-in before the first message).
+    void SendControl(FrameKind kind, std::vector<std::uint8_t> body);
     // Ends the connection from this side; no notice follows.
     void Close();
     // What arrived since the last call, in order; a close ends the list.

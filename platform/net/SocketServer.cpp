@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/net/ByteReader.h"
+
 namespace net {
 
 using asio::ip::tcp;
@@ -20,6 +22,7 @@ namespace {
 constexpr double kTickSeconds = 0.1;
 constexpr double kCloseGraceSeconds = 2;  // a closing peer that does not take its goodbye is cut
 constexpr std::size_t kWriteBatch = 256;
+constexpr int kAcceptBatch = 256;
 
 void Warn(const std::string& what) { std::fprintf(stderr, "cardtable-server: %s\n", what.c_str()); }
 
@@ -47,6 +50,7 @@ struct Peer {
     std::size_t queuedBytes = 0;
 
     std::optional<FrameKind> service;  // the service its first frame was for
+    std::string player;                // the signed-in session's player
     bool closing = false, gone = false, overflow = false;
     double closingSince = 0;
     double tokens = 0;
@@ -82,6 +86,15 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
         acceptor.async_accept([self = shared_from_this()](const asio::error_code& ec, tcp::socket s) {
             if (self->stopping) return;
             if (!ec) self->OnAccept(std::move(s));
+            // Take what else is waiting now: one accept per turn of a busy loop would leave
+            // a crowd of new connections in the kernel's queue, unanswered.
+            for (int i = 0; i < kAcceptBatch && !ec; ++i) {
+                asio::error_code more;
+                tcp::socket next(self->io);
+                self->acceptor.accept(next, more);
+                if (more) break;
+                self->OnAccept(std::move(next));
+            }
             self->Accept();
         });
     }
@@ -145,11 +158,27 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
         if (!TakeToken(*p, now)) return Reject(p, "frames faster than the rate limit");
         const FrameKind kind = *SocketFrame::KindOf(p->head);
         if (kind != FrameKind::Ping && kind != FrameKind::Goodbye) {
-            if (!p->service) p->service = kind;
-            else if (*p->service != kind) return Reject(p, "frames for two services on one connection");
+            const FrameKind service = kind == FrameKind::SignIn ? FrameKind::Net : kind;
+            if (!p->service) p->service = service;
+            else if (*p->service != service) return Reject(p, "frames for two services on one connection");
         }
         switch (kind) {
+            case FrameKind::SignIn:
+                if (!opt.verifySession) return Reject(p, "a sign-in this server does not take");
+                if (!p->player.empty()) return Reject(p, "a second sign-in");
+                // Reading waits for the answer, so nothing of the connection runs unsigned.
+                opt.verifySession(std::string(p->body.begin(), p->body.end()),
+                                  [self = shared_from_this(), p](std::optional<std::string> player) {
+                                      asio::post(self->io, [self, p, player = std::move(player)] {
+                                          self->OnVerified(p, player);
+                                      });
+                                  });
+                return;
             case FrameKind::Net:
+                if (opt.verifySession) {
+                    if (p->player.empty()) return Reject(p, "a call before sign-in");
+                    if (!BindToSession(*p)) return Reject(p, "a malformed networking frame");
+                }
                 core.Advance(now);
                 if (!core.Receive(p->id, p->body)) return Reject(p, "a malformed networking frame");
                 p->counters->in++;
@@ -163,6 +192,38 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
             }
         }
         if (!p->gone && !p->closing) ReadHeader(p);
+    }
+
+    void OnVerified(const std::shared_ptr<Peer>& p, const std::optional<std::string>& player) {
+        if (p->gone || p->closing) return;
+        if (!player) {
+            Warn("connection " + std::to_string(p->id) + " signed in without a live session; closing it");
+            return End(p, DisconnectCause::InvalidAuthentication, false);
+        }
+        p->player = *player;
+        ReadHeader(p);
+    }
+
+    // What a signed-in client says of itself is the session's: its user id on connecting, its
+    // player id property on entering a room, and that property is not its to change later.
+    bool BindToSession(Peer& p) {
+        if (p.body.empty()) return false;
+        const std::uint8_t kind = p.body[0];
+        constexpr std::uint8_t kConnect = 0, kCreate = 3, kJoin = 4, kPlayerProps = 8;
+        if (kind != kConnect && kind != kCreate && kind != kJoin && kind != kPlayerProps) return true;
+        wire::Message m;
+        try {
+            m = wire::Decode(p.body);
+        } catch (const DecodeError&) {
+            return false;
+        }
+        const Value id(p.player);
+        if (auto* op = std::get_if<wire::OpConnect>(&m)) op->userId = p.player;
+        else if (auto* op = std::get_if<wire::OpCreateRoom>(&m)) op->playerProps[opt.playerIdProperty] = id;
+        else if (auto* op = std::get_if<wire::OpJoinRoom>(&m)) op->playerProps[opt.playerIdProperty] = id;
+        else if (auto* op = std::get_if<wire::OpSetPlayerProps>(&m)) op->changes.erase(opt.playerIdProperty);
+        p.body = wire::Encode(m);
+        return true;
     }
 
     // The peer broke a rule: it alone is closed, with a goodbye.
@@ -362,6 +423,7 @@ bool SocketServer::Start(std::string& error) {
         a.close(ignored);
         return false;
     }
+    a.non_blocking(true, ec);  // the accept handler drains the queue without waiting
     impl_->port = a.local_endpoint(ec).port();
     impl_->running = true;
     impl_->Accept();
@@ -397,6 +459,8 @@ void SocketServer::EndOn(ConnId conn, std::vector<std::uint8_t> goodbye) {
     if (impl_->core.IsOpen(conn)) impl_->core.Lost(conn, DisconnectCause::ServerDisconnect);
     impl_->CloseWith(conn, std::move(goodbye));
 }
+
+void SocketServer::Post(std::function<void()> fn) { asio::post(impl_->io, std::move(fn)); }
 
 std::optional<SocketServer::PeerFacts> SocketServer::FactsOfPeer(std::uint16_t peerPort) const {
     std::lock_guard<std::mutex> lock(impl_->factsMutex);

@@ -30,7 +30,14 @@ struct SocketServerOptions {
     double timeoutSeconds = 30;    // a connection silent this long is dropped
     std::size_t maxQueuedBytes = 8 << 20;  // a peer that reads slower than this is dropped
     int maxConnections = 0;        // sockets at most; 0: no limit
-    ServerOptions rooms;
+    // When set, a networking connection signs in first with a backend session token; the rooms
+    // then know it as the session's player: its user id, and the `playerIdProperty` of its
+    // player properties, whatever the client would publish.
+    // It answers through `done`, from any thread; the connection reads nothing more until then.
+    using SessionAnswer = std::function<void(std::optional<std::string> player)>;
+    std::function<void(const std::string& token, SessionAnswer done)> verifySession;
+    std::string playerIdProperty = "PlayerID";
+    ServerOptions rooms{.statsInterval = 1};
 };
 
 class SocketServer {
@@ -67,6 +74,8 @@ public:
     // goodbye of the channel's own.
     void SendOn(ConnId conn, FrameKind kind, std::vector<std::uint8_t> body);
     void EndOn(ConnId conn, std::vector<std::uint8_t> goodbye);
+    // Runs fn on the server thread soon; callable from any thread (a channel's own workers).
+    void Post(std::function<void()> fn);
 
     // ---- facts, from any thread ----
     struct PeerFacts {

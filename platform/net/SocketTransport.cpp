@@ -2,12 +2,17 @@
 
 namespace net {
 
-SocketTransport::SocketTransport(SocketLinkOptions options, std::shared_ptr<IoThread> io)
-    : link_((options.kind = FrameKind::Net, std::move(options)), std::move(io)) {}
+SocketTransport::SocketTransport(SocketLinkOptions options, std::function<std::string()> sessionToken,
+                                 std::shared_ptr<IoThread> io)
+    : link_((options.kind = FrameKind::Net, std::move(options)), std::move(io)), sessionToken_(std::move(sessionToken)) {}
 
 bool SocketTransport::Open(bool) {
     if (link_.options().address.host.empty() || link_.options().address.port == 0) return false;
     link_.Open();
+    if (sessionToken_) {
+        const std::string token = sessionToken_();
+        if (!token.empty()) link_.SendControl(FrameKind::SignIn, std::vector<std::uint8_t>(token.begin(), token.end()));
+    }
     return true;
 }
 

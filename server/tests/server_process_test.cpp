@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/backend/Backend.h"
+#include "platform/backend/SocketTransport.h"
 #include "platform/engine/Engine.h"
 #include "platform/net/Net.h"
 #include "platform/net/SocketTransport.h"
@@ -67,8 +69,20 @@ TEST(ServerSettingsTest, RefusesWhatItDoesNotUnderstand) {
     std::remove(bad.c_str());
 }
 
+// Ends the child server however the test ends.
+struct ChildGuard {
+    pid_t pid = -1;
+    ~ChildGuard() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 TEST(ServerProcessTest, ServesOnAFreePortAndStopsCleanlyOnSigterm) {
     const std::string pictures = ::testing::TempDir() + "/server-pictures-" + std::to_string(getpid());
+    const std::string database = ::testing::TempDir() + "/server-db-" + std::to_string(getpid()) + ".sqlite";
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     pid_t pid = fork();
@@ -77,9 +91,10 @@ TEST(ServerProcessTest, ServesOnAFreePortAndStopsCleanlyOnSigterm) {
         dup2(out[1], 1);
         close(out[0]);
         execl(CARDTABLE_SERVER_BIN, "cardtable-server", "--port", "0", "--image-port", "0", "--pictures", pictures.c_str(),
-              static_cast<char*>(nullptr));
+              "--database", database.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    ChildGuard guard{pid};
     close(out[1]);
     FILE* f = fdopen(out[0], "r");
     unsigned port = 0, imagePort = 0;
@@ -90,29 +105,43 @@ TEST(ServerProcessTest, ServesOnAFreePortAndStopsCleanlyOnSigterm) {
     engine::Cluster cluster({&app});
     net::SocketLinkOptions o;
     o.address = {"127.0.0.1", static_cast<std::uint16_t>(port)};
-    net::Client& c = net::Client::For(app);
-    c.SetTransport(std::make_unique<net::SocketTransport>(o));
-    {
-        engine::App::Scope s(app);
-        ASSERT_TRUE(c.ConnectUsingSettings({"Hokm1.0", "eu"}));
-    }
     auto runUntil = [&](const std::function<bool()>& pred) {
-        for (int i = 0; i < 2000 && !pred(); ++i) {
+        for (int i = 0; i < 5000 && !pred(); ++i) {
             cluster.Step();
             usleep(1000);
         }
         return pred();
     };
+    // The rooms take only a signed-in player: a backend session first, over the same port.
+    backend::Client& b = backend::Client::For(app);
+    b.SetTransport(std::make_unique<backend::SocketTransport>(o));
+    net::Client& c = net::Client::For(app);
+    c.SetTransport(std::make_unique<net::SocketTransport>(o, [&b] { return b.SessionTicket(); }));
+    std::string player;
+    {
+        engine::App::Scope s(app);
+        b.Call("LoginWithCustomId", {{"CustomId", "process-test"}, {"CreateAccount", true}},
+               [&](const backend::Json& r) { player = r.value("PlayFabId", std::string()); });
+    }
+    ASSERT_TRUE(runUntil([&] { return !player.empty(); }));
+    {
+        engine::App::Scope s(app);
+        ASSERT_TRUE(c.ConnectUsingSettings({"Hokm1.0", "eu"}));
+    }
     ASSERT_TRUE(runUntil([&] { return c.State() == net::ClientState::ConnectedToMasterServer; }));
+    EXPECT_EQ(c.UserId(), player);
     kill(pid, SIGTERM);
     ASSERT_TRUE(runUntil([&] { return c.State() == net::ClientState::Disconnected; }));
     EXPECT_EQ(c.LastDisconnectCause(), net::DisconnectCause::ServerDisconnect);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    guard.pid = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::fclose(f);
+    EXPECT_TRUE(std::filesystem::exists(database));
     std::filesystem::remove_all(pictures);
+    std::filesystem::remove(database);
 }
 
 }  // namespace

@@ -49,7 +49,10 @@ protected:
         apps.push_back(std::make_unique<engine::App>(engine::AppOptions{.name = name, .echoLog = false}));
         engine::App& a = *apps.back();
         cluster.Add(a);
-        auto t = std::make_unique<SocketTransport>(LinkOptions());
+        const std::size_t i = apps.size() - 1;
+        std::function<std::string()> token;
+        if (i < tokens.size()) token = [this, i] { return tokens[i]; };
+        auto t = std::make_unique<SocketTransport>(LinkOptions(), token);
         settler->Add(t->link());
         links.push_back(&t->link());
         Client::For(a).SetTransport(std::move(t));
@@ -117,6 +120,7 @@ protected:
     std::vector<SocketLink*> links;
     engine::Cluster cluster;
     std::map<std::size_t, std::vector<std::string>> heard;
+    std::vector<std::string> tokens;  // the session each app signs in with, by index
 };
 
 // A raw connection that writes whatever a test wants.
@@ -315,6 +319,79 @@ TEST_F(SocketFixture, ASilentConnectionIsDropped) {
     quiet.Frame(FrameKind::Net, wire::Encode(wire::OpConnect{kVersion, "eu", "q", ""}));
     EXPECT_EQ(quiet.WaitClosed(), DisconnectCause::ServerTimeout);
     EXPECT_TRUE(RunUntilReal([&] { return server->ConnectionCount() == 0; }));
+}
+
+TEST_F(SocketFixture, ASignedInConnectionIsItsSessionsPlayerWhateverItSays) {
+    apps.clear();
+    server->Stop();
+    auto o = Options();
+    o.verifySession = [](const std::string& t, SocketServerOptions::SessionAnswer done) {
+        if (t == "tok-a") return done("PA");
+        if (t == "tok-b") return done("PB");
+        done(std::nullopt);
+    };
+    StartServer(o);
+    tokens = {"tok-a", "tok-b"};
+    for (int i = 0; i < 2; ++i) AddApp("p" + std::to_string(i));
+    // p0 claims to be PB, in its settings and in its player properties.
+    Do(0, [](Client& c) {
+        c.SetLocalPlayerProperties({{"PlayerID", Value(std::string("PB"))}});
+        ASSERT_TRUE(c.ConnectUsingSettings({kVersion, "eu", "PB"}));
+    });
+    Connect(1);
+    ASSERT_TRUE(RunUntil([&] { return C(0).State() == ClientState::ConnectedToMasterServer; }));
+    EXPECT_EQ(C(0).UserId(), "PA");
+    EXPECT_EQ(C(1).UserId(), "PB");
+    RoomOptions ro;
+    ro.PublishUserId = true;
+    Do(0, [&](Client& c) { ASSERT_TRUE(c.CreateRoom("R", ro)); });
+    ASSERT_TRUE(RunUntil([&] { return C(0).InRoom(); }));
+    Do(1, [&](Client& c) { ASSERT_TRUE(c.JoinRoom("R")); });
+    ASSERT_TRUE(RunUntil([&] { return C(1).InRoom() && C(1).PlayerList().size() == 2; }));
+    const int a = C(0).LocalPlayer().ActorNumber;
+    auto seenByB = [&](const char* key) { return C(1).GetPlayer(a)->CustomProperties.Get(key); };
+    EXPECT_EQ(seenByB("PlayerID"), Value(std::string("PA")));
+    EXPECT_EQ(C(1).GetPlayer(a)->UserId, "PA");
+    // Later it cannot change its id; the rest of the same change goes through.
+    Do(0, [&](Client& c) { c.SetLocalPlayerProperties({{"PlayerID", Value(std::string("PB"))}, {"Lvl", Value(5)}}); });
+    ASSERT_TRUE(RunUntil([&] { return seenByB("Lvl") == Value(5); }));
+    EXPECT_EQ(seenByB("PlayerID"), Value(std::string("PA")));
+
+    // Without a sign-in, or with a dead session, a connection gets nothing.
+    RawPeer unsigned_(server->Port());
+    unsigned_.Frame(FrameKind::Net, wire::Encode(wire::OpConnect{kVersion, "eu", "x", "PA"}));
+    EXPECT_EQ(unsigned_.WaitClosed(), DisconnectCause::ServerDisconnect);
+    RawPeer stale(server->Port());
+    stale.Frame(FrameKind::SignIn, {'o', 'l', 'd'});
+    EXPECT_EQ(stale.WaitClosed(), DisconnectCause::InvalidAuthentication);
+    Do(1, [](Client& c) { c.SetRoomProperties({{"St", Value(1)}}); });
+    EXPECT_TRUE(RunUntil([&] { return C(0).CurrentRoom()->CustomProperties.Contains("St"); }));
+}
+
+TEST_F(SocketFixture, ASlowSignInKeepsTheLinkAlive) {
+    apps.clear();
+    server->Stop();
+    auto o = Options();
+    o.heartbeatSeconds = 0.1;
+    std::vector<std::thread> answers;
+    o.verifySession = [&answers](const std::string&, SocketServerOptions::SessionAnswer done) {
+        answers.emplace_back([done] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            done("PA");
+        });
+    };
+    StartServer(o);
+    tokens = {"tok"};
+    apps.push_back(std::make_unique<engine::App>(engine::AppOptions{.name = "slow", .echoLog = false}));
+    cluster.Add(*apps.back());
+    auto link = LinkOptions();
+    link.timeoutSeconds = 0.5;
+    auto t = std::make_unique<SocketTransport>(link, [] { return std::string("tok"); });
+    Client::For(*apps.back()).SetTransport(std::move(t));
+    Do(0, [](Client& c) { ASSERT_TRUE(c.ConnectUsingSettings({kVersion, "eu"})); });
+    EXPECT_TRUE(RunUntilReal([&] { return C(0).State() == ClientState::ConnectedToMasterServer; }, 5));
+    EXPECT_EQ(C(0).UserId(), "PA");
+    for (auto& a : answers) a.join();
 }
 
 }  // namespace
