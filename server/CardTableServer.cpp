@@ -6,11 +6,11 @@
 
 #include "platform/backend/Directory.h"
 #include "platform/backend/Service.h"
+#include "platform/chat/BackendDirectory.h"
 #include "platform/net/SocketServer.h"
 #include "server/BackendCallerIdentity.h"
 #include "server/BackendChannel.h"
 #include "server/ChatChannel.h"
-#include "server/ChatDirectory.h"
 #include "server/ImageServer.h"
 
 namespace server {
@@ -47,8 +47,8 @@ bool CardTableServer::Start(std::string& error) {
     };
     sockets_ = std::make_unique<net::SocketServer>(o);
     backendChannel_ = std::make_unique<BackendChannel>(*sockets_, *backend_);
-    chatDirectory_ = std::make_unique<ChatDirectory>(directory);
-    chatChannel_ = std::make_unique<ChatChannel>(*sockets_, *chatDirectory_);
+    chatDirectory_ = std::make_unique<chat::BackendDirectory>(directory);
+    chatChannel_ = std::make_unique<ChatChannel>(*sockets_, *chatDirectory_, chat::ServiceOptions{.clock = chatDirectory_->Clock()});
     callers_ = std::make_unique<BackendCallerIdentity>(directory);
     ImageServerOptions io;
     io.address = settings_.listen;

@@ -14,13 +14,15 @@ class SocketServer;
 namespace backend {
 class Service;
 }
+namespace chat {
+class BackendDirectory;
+}
 
 namespace server {
 
 class BackendCallerIdentity;
 class BackendChannel;
 class ChatChannel;
-class ChatDirectory;
 class ImageServer;
 
 class CardTableServer {
@@ -45,7 +47,7 @@ private:
     std::unique_ptr<backend::Service> backend_;
     std::unique_ptr<net::SocketServer> sockets_;
     std::unique_ptr<BackendChannel> backendChannel_;
-    std::unique_ptr<ChatDirectory> chatDirectory_;
+    std::unique_ptr<chat::BackendDirectory> chatDirectory_;
     std::unique_ptr<ChatChannel> chatChannel_;
     std::unique_ptr<BackendCallerIdentity> callers_;
     std::unique_ptr<ImageServer> images_;

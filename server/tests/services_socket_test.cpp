@@ -13,7 +13,7 @@
 #include "platform/net/SocketServer.h"
 #include "server/BackendChannel.h"
 #include "server/ChatChannel.h"
-#include "server/ChatDirectory.h"
+#include "platform/chat/BackendDirectory.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
     backend::Service backendService{{.path = ":memory:", .cheapPasswordHashing = true}};
     net::SocketServer sockets;
     server::BackendChannel backendChannel{sockets, backendService};
-    server::ChatDirectory chatDirectory{backendService.directory()};
+    chat::BackendDirectory chatDirectory{backendService.directory()};
     server::ChatChannel chatChannel{sockets, chatDirectory};
     std::vector<std::unique_ptr<engine::App>> apps;
 
