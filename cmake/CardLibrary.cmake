@@ -1,6 +1,7 @@
 # card_library(TARGET LABEL [DEPS dep...] [PUBLIC_LIBS lib...])
 # Builds every .cpp of the calling folder (tests/ excluded) into a static library, and every
-# tests/*.cpp into one GoogleTest executable whose tests carry LABEL.
+# tests/*.cpp into one GoogleTest executable whose tests carry LABEL. A subfolder with a
+# CMakeLists.txt of its own is a library of its own and is left out.
 set(CARDTABLE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 # GCC 12 at -O2/-O3 warns falsely on "literal" + std::string inside libstdc++ (fixed in GCC 13).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -12,6 +13,11 @@ function(card_library target label)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/tests/")
   list(FILTER sources EXCLUDE REGEX "/bench/")
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(sub IN LISTS nested)
+    get_filename_component(subdir ${sub} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${subdir}/")
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
