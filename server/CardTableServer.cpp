@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/backend/Directory.h"
+#include "platform/backend/OpenStore.h"
 #include "platform/backend/Service.h"
 #include "platform/chat/BackendDirectory.h"
 #include "platform/net/SocketServer.h"
@@ -33,7 +34,7 @@ bool CardTableServer::Start(std::string& error) {
     try {
         backend_ = std::make_unique<backend::Service>(backend::ServiceOptions{.path = settings_.database});
     } catch (const std::exception& e) {
-        error = "cannot open the database " + settings_.database + ": " + e.what();
+        error = "cannot open the database " + backend::RedactedSetting(settings_.database) + ": " + e.what();
         return false;
     }
     backend::Directory& directory = backend_->directory();
@@ -64,7 +65,7 @@ bool CardTableServer::Start(std::string& error) {
     }
     running_ = true;
     ServerLog("services listening on " + settings_.listen + ":" + std::to_string(sockets_->Port()) +
-              ", the image server on port " + std::to_string(images_->Port()) + ", database " + settings_.database);
+              ", the image server on port " + std::to_string(images_->Port()) + ", database " + backend::RedactedSetting(settings_.database));
     return true;
 }
 

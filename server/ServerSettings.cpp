@@ -1,5 +1,7 @@
 #include "server/ServerSettings.h"
 
+#include "platform/backend/OpenStore.h"
+
 #include <charconv>
 #include <fstream>
 #include <map>
@@ -59,7 +61,8 @@ struct Plain {
 };
 constexpr Plain kPlain[] = {{"--listen", "listen"},        {"--port", "port"},
                             {"--image-port", "image_port"}, {"--database", "database"},
-                            {"--pictures", "pictures"},     {"--max-connections", "max_connections"}};
+                            {"--pictures", "pictures"},     {"--max-connections", "max_connections"},
+                            {"--db", "database"}};
 
 // Secrets: file key, environment variable.
 struct Secret {
@@ -80,7 +83,8 @@ const Secret kSecrets[] = {
 
 const char* ServerSettings::Usage() {
     return "usage: cardtable-server [--settings FILE] [--listen ADDRESS] [--port N] [--image-port N]\n"
-           "                        [--database FILE] [--pictures DIR] [--max-connections N]\n"
+           "                        [--database FILE|URI] [--pictures DIR] [--max-connections N]\n"
+           "--db is --database; a postgresql:// URI shares one PostgreSQL database among servers.\n"
            "The settings file holds key=value lines: listen, port, image_port, database, pictures,\n"
            "max_connections, and the secrets image_server_key, smtp_server, smtp_user, smtp_password,\n"
            "feedback_relay, feedback_relay_key (also CARDTABLE_IMAGE_SERVER_KEY, CARDTABLE_SMTP_*,\n"
@@ -131,6 +135,9 @@ ServerSettings ServerSettings::Parse(int argc, const char* const* argv, const ch
     if (auto v = pick("port"); v && !ToPort(*v, s.port, true)) s.error = "port wants a number up to 65535";
     if (auto v = pick("image_port"); v && !ToPort(*v, s.imagePort, true)) s.error = "image_port wants a number up to 65535";
     if (auto v = pick("database")) s.database = *v;
+    // The command line is readable by every user of the machine.
+    if (auto it = values.find("cli:database"); it != values.end() && backend::SettingHoldsPassword(it->second))
+        s.error = "keep the database password off the command line: put it in the settings file, PGPASSWORD or ~/.pgpass";
     if (auto v = pick("pictures")) s.pictures = *v;
     if (auto v = pick("max_connections"); v && !ToCount(*v, s.maxConnections)) s.error = "max_connections wants a count";
     for (const Secret& secret : kSecrets) {

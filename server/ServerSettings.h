@@ -5,7 +5,10 @@
 // environment, never from the command line, where every user of the machine could read them.
 //
 //   cardtable-server [--settings FILE] [--listen ADDRESS] [--port N] [--image-port N]
-//                    [--database FILE] [--pictures DIR] [--max-connections N]
+//                    [--database FILE|URI] [--pictures DIR] [--max-connections N]
+//
+// The database is a SQLite file, or a postgresql:// URI (also --db) for a database shared by
+// several servers; a URI holding a password is refused on the command line.
 #include <cstdint>
 #include <string>
 
