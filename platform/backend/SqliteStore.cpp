@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace backend {
 
 SqliteStore::SqliteStore(const std::string& path) {
@@ -16,7 +19,23 @@ SqliteStore::SqliteStore(const std::string& path) {
     sqlite3_busy_timeout(db_, 5000);
     // WAL keeps readers off the writer's back; NORMAL sync is durable at every checkpoint and
     // never corrupts, which is what a game service needs.
-    Query("PRAGMA journal_mode=WAL");
+    // Turning a new file to WAL needs it to itself, and SQLite answers "locked" at once rather
+    // than waiting when another process opens the same new file; wait for it as for any lock.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Query("PRAGMA journal_mode=WAL");
+            break;
+        } catch (const StoreError&) {
+            if (attempt >= 500 || sqlite3_errcode(db_) != SQLITE_BUSY) {
+                for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+                statements_.clear();
+                sqlite3_close(db_);
+                db_ = nullptr;
+                throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     Execute("PRAGMA synchronous=NORMAL");
     Execute("PRAGMA foreign_keys=ON");
 }

@@ -1,10 +1,14 @@
 // The store choice, requests that collide on a shared database, and several service processes
-// (here: several cores, each with its own session) on one PostgreSQL database.
+// (here: several cores, each with its own session) on one database: a PostgreSQL database, or
+// on the embedded store one SQLite file.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <thread>
+
+#include <unistd.h>
 
 #include "platform/backend/Admin.h"
 #include "platform/backend/OpenStore.h"
@@ -126,8 +130,20 @@ protected:
         std::unique_ptr<ServiceCore> core;
     };
     void SetUp() override {
-        if (!OnPostgres()) GTEST_SKIP() << "several processes share a database on PostgreSQL only";
-        database = TestDatabase();
+        // On the embedded store the processes share one database file.
+        if (OnPostgres()) {
+            database = TestDatabase();
+        } else {
+            folder = std::filesystem::temp_directory_path() /
+                     ("shared-db-" + std::to_string(getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            database = (folder / "backend.db").string();
+        }
+    }
+    void TearDown() override {
+        if (!folder.empty()) std::filesystem::remove_all(folder);
     }
     Process Start() {
         Process p;
@@ -140,6 +156,7 @@ protected:
         return r["Result"].value("SessionTicket", std::string());
     }
     std::string database;
+    std::filesystem::path folder;
 };
 
 TEST_F(SharedDatabaseTest, ProcessesStartingTogetherMigrateOnce) {
