@@ -98,7 +98,7 @@ void PlayFabGateway::Start() {
     if (instance() != this) return;
     StartCoroutine(SignInAfterStart());
     // The engine has no low-memory event on the desktop; OnLowMemory is there for one that does.
-    if (!PendingRewards::Restore()) Debug::LogWarning("The pending rewards could not be restored");
+    if (!RestorePendingRewards()) Debug::LogWarning("The pending rewards could not be restored");
     Now = DeviceClock();
 }
 

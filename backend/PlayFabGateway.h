@@ -21,7 +21,6 @@
 #include "core/constants/Callbacks.h"
 #include "core/presentation/Tier.h"
 #include "core/presentation/TranslateKey.h"
-#include "core/services/PendingRewards.h"
 #include "backend/ServerFunctions.h"
 #include "core/services/PlayFabOperation.h"
 #include "platform/backend/Error.h"
@@ -30,7 +29,7 @@
 class Localization;
 class ImageManager;
 
-class PlayFabGateway : public engine::Component, public PlayFabOperation, public PendingRewards {
+class PlayFabGateway : public engine::Component, public PlayFabOperation {
 public:
     using Json = nlohmann::json;
     using TimePoint = Clock::time_point;
@@ -126,8 +125,18 @@ public:
     bool NewVipBuyer = true;
     std::vector<int> VipCost{5000, 18000, 60000, 120000};
 
-    // ---- progression and leagues (NewTrophy, NewXP, EarnRewards, PenaltyRelieve and
-    // NewOpponents come with PendingRewards) ----
+    // ---- pending rewards: earned at tables, held until the lobby sends the trophies and the
+    // rewards screen deposits the XP; mirrored as AES text once above the threshold or at a game's end ----
+    int NewTrophy = 0;
+    int NewXP = 0;
+    // Set by the threshold or a game's end; while set, a release adds no VIP tenth.
+    bool EarnRewards = false;
+    // XP added to the next deposit; nothing in the app sets it.
+    int PenaltyRelieve = 0;
+    // Opponents met since the recent-opponents list was last updated.
+    std::set<std::string> NewOpponents;
+
+    // ---- progression and leagues ----
     Tier WorkingTier = Tier::Hematite;
     int MyRank = 0;
     int MyStat = 0;
@@ -224,10 +233,10 @@ public:
     void GetLeaderboardAroundMe() override;
     void RefreshNextReset() override;
     void AddNewTrophy(int value, bool friendly) override;
-    void AddNewXP(int value, bool friendly) override { PendingRewards::AddNewXP(value, friendly); }
+    void AddNewXP(int value, bool friendly) override;
     void ReleaseRewards() override;
     void ResetTrophyAndXP() override;
-    void AddNewOpponent(const std::string& id) override { PendingRewards::AddNewOpponent(id, PlayFabID); }
+    void AddNewOpponent(const std::string& id) override;
     int GetTrophyFarm(const std::string& id) const override;
     void AddCoin(int value) override;
     bool BeefWithThisPlayerById(const std::string& id) const override;
@@ -257,6 +266,9 @@ public:
     void GiveCoinReward(int reward);
     void GetPlayerMedals(const std::string& player_id, std::function<void(const std::vector<int>&)> MedalCallback);
     void UpdateLastReward(const std::string& LastRewardTime, int LastRewardValue);
+    // Reads the stored pending rewards back; a copy that does not decrypt or parse is logged and
+    // left for the next store. False when something was refused.
+    bool RestorePendingRewards();
     // Trophies whose league update failed: kept apart from the next game's, stored with them and
     // sent again with the next update.
     int UnsentTrophy = 0;
@@ -275,6 +287,12 @@ public:
     int TimeLeft() const;
     bool IsLoginFromIR() const;
     static ItemInstance ReadItem(const Json& item);
+    // Grants the service computes and pays once per reason; `paid` gets the coins the service
+    // added (0 when it had paid them before), `failed` runs when the request did not arrive.
+    void ClaimWelcomeBonus(std::function<void(int coins)> paid, std::function<void()> failed = nullptr);
+    void ClaimDailyReward(std::function<void(int day, int coins)> paid, std::function<void()> failed = nullptr);
+    // "ReferPrize" for the referrer's id; the outcome through ReferralCallback.
+    void SendReferral(const std::string& referrer, const std::string& name);
 
     // ---- what the chat hub asks ----
     bool HasJoinedClan() const override { return !MyGroup.empty(); }
@@ -337,6 +355,7 @@ private:
 
     // Stores the pending trophies together with the unsent ones.
     void KeepUnsentTrophies();
+    static void StorePending(const char* key, int value);
 
     mutable bool customIdRefused_ = false;
     bool serverTimeKnown_ = false;

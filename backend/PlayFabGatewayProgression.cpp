@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <exception>
 #include <sstream>
+#include <stdexcept>
 
 #include "backend/PlayFabGateway.h"
+#include "core/constants/Constants.h"
 #include "core/constants/Keys.h"
 #include "core/crypto/AES.h"
 #include "core/util/Utils.h"
@@ -60,31 +62,83 @@ void PlayFabGateway::LogGameRewards() const {
                " " + std::to_string(NewTrophy));
 }
 
-// ---- pending trophies ----
+// ---- pending rewards ----
 
-void PlayFabGateway::KeepUnsentTrophies() {
-    if (UnsentTrophy <= 0) return;
+void PlayFabGateway::StorePending(const char* key, int value) {
     try {
-        engine::App::Current().prefs().SetString(Keys::TrophyEarn, AES::EncryptString(std::to_string(NewTrophy + UnsentTrophy)));
+        engine::App::Current().prefs().SetString(key, AES::EncryptString(std::to_string(value)));
     } catch (const std::exception& e) {
         Debug::LogException(e);
     }
 }
 
+void PlayFabGateway::KeepUnsentTrophies() {
+    if (UnsentTrophy > 0) StorePending(Keys::TrophyEarn, NewTrophy + UnsentTrophy);
+}
+
 void PlayFabGateway::AddNewTrophy(int value, bool friendly) {
-    PendingRewards::AddNewTrophy(value, friendly);
+    NewTrophy += value;
+    if (!friendly) NewTrophy += 2;
+    if (NewTrophy > Constants::RELEASE_REWARDS_THRESHOLD) {
+        EarnRewards = true;
+        StorePending(Keys::TrophyEarn, NewTrophy);
+    }
     KeepUnsentTrophies();
 }
 
+void PlayFabGateway::AddNewXP(int value, bool friendly) {
+    NewXP += value;
+    if (!friendly) NewXP += 1;
+    if (NewXP > Constants::RELEASE_REWARDS_THRESHOLD) {
+        EarnRewards = true;
+        StorePending(Keys::XPEarn, NewXP);
+    }
+}
+
 void PlayFabGateway::ReleaseRewards() {
-    PendingRewards::ReleaseRewards(VipStatus());
+    if (NewXP > 0 || NewTrophy > 0) {
+        Debug::Log("Releasing Rewards");
+        if (!EarnRewards && VipStatus()) NewXP += NewXP / 10;
+        EarnRewards = true;
+    }
+    StorePending(Keys::TrophyEarn, NewTrophy);
+    StorePending(Keys::XPEarn, NewXP);
     KeepUnsentTrophies();
 }
 
 void PlayFabGateway::ResetTrophyAndXP() {
+    NewTrophy = 0;
+    NewXP = 0;
+    PenaltyRelieve = 0;
+    auto& prefs = engine::App::Current().prefs();
+    prefs.DeleteKey(Keys::XPEarn);
+    prefs.DeleteKey(Keys::TrophyEarn);
     // Drops the pending rewards of the table being left, not trophies already earned and unsent.
-    PendingRewards::ResetTrophyAndXP();
     KeepUnsentTrophies();
+}
+
+bool PlayFabGateway::RestorePendingRewards() {
+    auto& prefs = engine::App::Current().prefs();
+    auto read = [&](const char* key, int& out) {
+        if (!prefs.HasKey(key)) return true;
+        try {
+            const std::string text = AES::DecryptString(prefs.GetString(key));
+            std::size_t used = 0;
+            const int value = std::stoi(text, &used);
+            if (used != text.size()) throw std::invalid_argument("not a whole number: " + text);
+            out = value;
+            return true;
+        } catch (const std::exception& e) {
+            Debug::LogException(e);
+            return false;
+        }
+    };
+    return read(Keys::TrophyEarn, NewTrophy) && read(Keys::XPEarn, NewXP);
+}
+
+void PlayFabGateway::AddNewOpponent(const std::string& id) {
+    if (id.empty() || id == PlayFabID) return;
+    NewOpponents.insert(id);
 }
 
 void PlayFabGateway::ResetNewTrophy() {

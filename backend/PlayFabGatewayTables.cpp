@@ -77,7 +77,11 @@ void PlayFabGateway::RefreshNextReset() {
 }
 
 int PlayFabGateway::GetTrophyFarm(const std::string& id) const {
-    return PendingRewards::TrophyFarm({RecentOpponents.begin(), RecentOpponents.end()}, id, PlayFabID);
+    if (id.empty() || id == PlayFabID) return 0;
+    const auto seen = GetPlayFrequency(id);
+    if (seen < 2) return 2;
+    if (seen < 4) return 1;
+    return 0;
 }
 
 void PlayFabGateway::AddCoin(int value) {

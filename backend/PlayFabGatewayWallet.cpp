@@ -9,6 +9,7 @@
 #include "core/constants/Keys.h"
 #include "core/presentation/AudioManger.h"
 #include "core/util/Utils.h"
+#include "platform/backend/ServiceClock.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
 
@@ -192,4 +193,70 @@ int PlayFabGateway::TimeLeft() const {
 
 bool PlayFabGateway::IsLoginFromIR() const {
     return std::any_of(Locations.begin(), Locations.end(), [](const LoginLocation& l) { return l.CountryCode == "IR"; });
+}
+
+// ---- grants: the service decides whether and how much ----
+
+void PlayFabGateway::ClaimWelcomeBonus(std::function<void(int)> paid, std::function<void()> failed) {
+    Debug::Log("Claiming the welcome bonus");
+    ExecuteFunction(
+        "ClaimWelcomeBonus", Json::object(), true, false,
+        [this, paid](const Json& answer) {
+            if (!LogFunctionResult(answer)) return;
+            const Json result = answer.value("FunctionResult", Json::object());
+            if (!result.is_object()) return;
+            Data.Coin = result.value("Balance", Data.Coin);
+            const int coins = result.value("Granted", false) ? result.value("Coins", 0) : 0;
+            if (coins == 0) Debug::LogWarning("The welcome bonus was paid before");
+            if (paid) paid(coins);
+        },
+        [this, failed](const backend::Error& e) {
+            OnOperationFailed(e);
+            if (failed) failed();
+        });
+}
+
+void PlayFabGateway::ClaimDailyReward(std::function<void(int, int)> paid, std::function<void()> failed) {
+    Debug::Log("Updating Player Reward info ...");
+    ExecuteFunction(
+        "ClaimDailyReward", Json::object(), true, false,
+        [this, paid](const Json& answer) {
+            if (!LogFunctionResult(answer)) return;
+            const Json result = answer.value("FunctionResult", Json::object());
+            if (!result.is_object()) return;
+            Data.Coin = result.value("Balance", Data.Coin);
+            const int day = result.value("Day", 0);
+            if (!result.value("Granted", false)) {
+                Debug::LogWarning("Today's reward was claimed before (day " + std::to_string(day) + ")");
+                if (paid) paid(day, 0);
+                return;
+            }
+            // The service wrote the record and dropped the kick count and the recent opponents.
+            const double seconds = std::chrono::duration<double>(Now.time_since_epoch()).count();
+            Data.LastRewardTime = backend::ServiceClock::FormatRoundTrip(seconds);
+            Data.LastRewardValue = day;
+            NumberOfKicks = 0;
+            RecentOpponents.clear();
+            Debug::Log("Reward updated successfully: day " + std::to_string(day));
+            if (paid) paid(day, result.value("Coins", 0));
+        },
+        [this, failed](const backend::Error& e) {
+            OnOperationFailed(e);
+            if (failed) failed();
+        });
+}
+
+void PlayFabGateway::SendReferral(const std::string& referrer, const std::string& name) {
+    Debug::Log("Sending the referral of " + referrer);
+    ExecuteFunction(
+        ServerFunctions::ReferPrize, Json::array({referrer, name}), true, false,
+        [this](const Json& answer) {
+            const bool ok = LogFunctionResult(answer);
+            const Json result = answer.value("FunctionResult", Json::object());
+            if (ok && result.is_object()) Data.Coin = result.value("Balance", Data.Coin);
+            // The service pays the bonus with the claim; a second claim is its script error.
+            const bool paid = ok && result.is_object() && result.value("Coins", 0) > 0;
+            ReferralCallback.Raise(paid);
+        },
+        [this](const backend::Error& e) { OnOperationFailed(e); });
 }

@@ -1,10 +1,11 @@
 #pragma once
 // A headless table for the table controller, scoring and widget tests: one app with the default
 // sounds, a card animator, a data manager over the plain record, a small concrete table with the
-// widgets it writes to, a gateway whose pending rewards are the real ones, and a chat hub that
-// records what it is told. Frames are stepped by hand; nothing sleeps.
+// widgets it writes to, a gateway that records what the table reports of rewards, and a chat hub
+// that records what it is told. Frames are stepped by hand; nothing sleeps.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,6 @@
 #include "core/presentation/AudioManger.h"
 #include "core/rules/GameConfigurationNormal.h"
 #include "core/seats/CardPlayer.h"
-#include "core/services/PendingRewards.h"
 #include "core/services/PlayFabOperation.h"
 #include "core/services/RizaDuzi.h"
 #include "core/table/AbstractGame.h"
@@ -39,31 +39,47 @@ struct TableDataManager : PlainDataManager {
     void PlaceBid(int bid) override { bids.push_back(bid); }
 };
 
-// A gateway with the real pending-reward bookkeeping; level, VIP and recent opponents are set by
-// the test.
+// A gateway that records what the table reports; the bookkeeping of pending rewards is the real
+// gateway's (backend tests). Level, VIP and each opponent's trophy factor are set by the test.
 struct RewardGateway : PlayFabOperation {
-    PendingRewards rewards;
+    struct Report {
+        int value;
+        bool friendly;
+        bool operator==(const Report&) const = default;
+    };
+    std::vector<Report> trophies, xp;
+    int releases = 0, resets = 0;
     int level = 10;
     bool vip = false;
-    std::vector<std::string> recentOpponents;
+    std::map<std::string, int> farm;  // trophy factor per opponent id; 2 for any other
     std::vector<int> coinChanges;
     int leaderboardRequests = 0;
     std::vector<std::string> opponentsAdded;
+
+    int Trophies() const {
+        int n = 0;
+        for (const auto& r : trophies) n += r.value;
+        return n;
+    }
+    int Xp() const {
+        int n = 0;
+        for (const auto& r : xp) n += r.value;
+        return n;
+    }
 
     bool VipStatus() const override { return vip; }
     int GetLevel() const override { return level; }
     void GetLeaderboardAroundMe() override { ++leaderboardRequests; }
     void RefreshNextReset() override {}
-    void AddNewTrophy(int value, bool friendly) override { rewards.AddNewTrophy(value, friendly); }
-    void AddNewXP(int value, bool friendly) override { rewards.AddNewXP(value, friendly); }
-    void ReleaseRewards() override { rewards.ReleaseRewards(VipStatus()); }
-    void ResetTrophyAndXP() override { rewards.ResetTrophyAndXP(); }
-    void AddNewOpponent(const std::string& id) override {
-        opponentsAdded.push_back(id);
-        rewards.AddNewOpponent(id, ID());
-    }
+    void AddNewTrophy(int value, bool friendly) override { trophies.push_back({value, friendly}); }
+    void AddNewXP(int value, bool friendly) override { xp.push_back({value, friendly}); }
+    void ReleaseRewards() override { ++releases; }
+    void ResetTrophyAndXP() override { ++resets; }
+    void AddNewOpponent(const std::string& id) override { opponentsAdded.push_back(id); }
     int GetTrophyFarm(const std::string& id) const override {
-        return PendingRewards::TrophyFarm(recentOpponents, id, ID());
+        if (id.empty() || id == ID()) return 0;
+        auto it = farm.find(id);
+        return it == farm.end() ? 2 : it->second;
     }
     void AddCoin(int value) override { coinChanges.push_back(value); }
     bool BeefWithThisPlayerById(const std::string&) const override { return false; }

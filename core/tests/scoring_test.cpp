@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "core/constants/Keys.h"
-#include "core/crypto/AES.h"
 #include "core/presentation/Localization.h"
 #include "core/presentation/TranslateKey.h"
 #include "core/rules/GameConfigurationJoker.h"
@@ -196,48 +195,48 @@ protected:
         PlayFabOperation::instance() = &gateway;
         PlayFabOperation::ID() = "ME";
     }
-    int StoredNumber(const char* key) {
-        return std::stoi(AES::DecryptString(rig.app().prefs().GetString(key)));
-    }
 };
 
-TEST_F(RewardTest, TrophiesNeedLevelFiveAndGetTwoMoreAtTablesThatAreNotFriendly) {
+// What the table reports to the gateway; the gateway adds the bonus of a table that is not
+// friendly and keeps the pending amounts (backend tests).
+TEST_F(RewardTest, TrophiesNeedLevelFiveAndAreReportedWithTheTableKind) {
     struct Case {
         int level;
         bool friendly, spectator;
         int trophy;
-        int roundTrophy, pending;
+        int roundTrophy;
+        bool reported;
     };
     const std::vector<Case> cases = {
-        {10, false, false, 2, 2, 4},  // +2 at a table that is not friendly
-        {10, true, false, 2, 2, 2},
-        {5, false, false, 3, 3, 5},
-        {4, false, false, 2, 0, 0},   // below level 5
-        {10, false, true, 2, 0, 0},   // a watcher earns nothing
-        {10, false, false, 0, 0, 0},  // nothing to earn
+        {10, false, false, 2, 2, true},
+        {10, true, false, 2, 2, true},
+        {5, false, false, 3, 3, true},
+        {4, false, false, 2, 0, false},   // below level 5
+        {10, false, true, 2, 0, false},   // a watcher earns nothing
+        {10, false, false, 0, 0, false},  // nothing to earn
     };
     for (const auto& c : cases) {
-        gateway.rewards = PendingRewards{};
+        gateway.trophies.clear();
         gateway.level = c.level;
         game().FriendlyTable = c.friendly;
         game().AmISpectator = c.spectator;
         game().RoundTrophy = 0;
         game().EarnTrophy(c.trophy);
         EXPECT_EQ(game().RoundTrophy, c.roundTrophy) << c.level << c.friendly << c.spectator;
-        EXPECT_EQ(gateway.rewards.NewTrophy, c.pending) << c.level << c.friendly << c.spectator;
+        const std::vector<RewardGateway::Report> expected =
+            c.reported ? std::vector<RewardGateway::Report>{{c.trophy, c.friendly}} : std::vector<RewardGateway::Report>{};
+        EXPECT_EQ(gateway.trophies, expected) << c.level << c.friendly << c.spectator;
     }
 }
 
-TEST_F(RewardTest, XpHasNoLevelGateAndOneMoreAtTablesThatAreNotFriendly) {
+TEST_F(RewardTest, XpHasNoLevelGateAndIsReportedWithTheTableKind) {
     gateway.level = 1;
     game().EarnXP(3);
-    EXPECT_EQ(gateway.rewards.NewXP, 4);
     game().FriendlyTable = true;
     game().EarnXP(3);
-    EXPECT_EQ(gateway.rewards.NewXP, 7);
     game().AmISpectator = true;
     game().EarnXP(3);
-    EXPECT_EQ(gateway.rewards.NewXP, 7);
+    EXPECT_EQ(gateway.xp, (std::vector<RewardGateway::Report>{{3, false}, {3, true}}));
 }
 
 TEST_F(RewardTest, NoGatewayEarnsNothing) {
@@ -248,109 +247,8 @@ TEST_F(RewardTest, NoGatewayEarnsNothing) {
     EXPECT_EQ(game().GetTotalTrophy(), 0);
 }
 
-TEST_F(RewardTest, PendingAmountsAreStoredOnceAboveThirty) {
-    auto& prefs = rig.app().prefs();
-    gateway.AddNewTrophy(5, false);
-    EXPECT_EQ(gateway.rewards.NewTrophy, 7);
-    EXPECT_FALSE(prefs.HasKey(Keys::TrophyEarn));
-    gateway.AddNewTrophy(22, false);  // 31: above the threshold
-    EXPECT_EQ(gateway.rewards.NewTrophy, 31);
-    EXPECT_TRUE(gateway.rewards.EarnRewards);
-    EXPECT_EQ(StoredNumber(Keys::TrophyEarn), 31);
-
-    gateway.rewards = PendingRewards{};
-    gateway.AddNewXP(29, true);
-    EXPECT_FALSE(prefs.HasKey(Keys::XPEarn));
-    gateway.AddNewXP(0, true);  // exactly 29 + 0: still not above
-    EXPECT_FALSE(prefs.HasKey(Keys::XPEarn));
-    gateway.AddNewXP(1, false);  // 29 + 1 + 1 = 31
-    EXPECT_EQ(StoredNumber(Keys::XPEarn), 31);
-}
-
-TEST_F(RewardTest, ExactlyThirtyIsNotAboveTheThreshold) {
-    gateway.AddNewTrophy(28, false);
-    EXPECT_EQ(gateway.rewards.NewTrophy, 30);
-    EXPECT_FALSE(gateway.rewards.EarnRewards);
-    EXPECT_FALSE(rig.app().prefs().HasKey(Keys::TrophyEarn));
-}
-
-TEST_F(RewardTest, VipTenthIsIntegerAndOnlyBeforeTheRewardsAreMarked) {
-    struct Case {
-        int xp;
-        bool vip, marked;
-        int after;
-    };
-    const std::vector<Case> cases = {
-        {25, true, false, 27},  // 25 / 10 = 2
-        {9, true, false, 9},    // a tenth of 9 is 0
-        {109, true, false, 119},
-        {25, false, false, 25},
-        {25, true, true, 25},   // already marked during the game
-    };
-    for (const auto& c : cases) {
-        gateway.rewards = PendingRewards{};
-        gateway.rewards.NewXP = c.xp;
-        gateway.rewards.EarnRewards = c.marked;
-        gateway.vip = c.vip;
-        gateway.ReleaseRewards();
-        EXPECT_EQ(gateway.rewards.NewXP, c.after) << c.xp << c.vip << c.marked;
-        EXPECT_TRUE(gateway.rewards.EarnRewards);
-        EXPECT_EQ(StoredNumber(Keys::XPEarn), c.after);
-        gateway.ReleaseRewards();  // a second release adds nothing
-        EXPECT_EQ(gateway.rewards.NewXP, c.after);
-    }
-}
-
-TEST_F(RewardTest, ReleaseWithNothingPendingStoresZerosAndLeavesTheMark) {
-    gateway.ReleaseRewards();
-    EXPECT_FALSE(gateway.rewards.EarnRewards);
-    EXPECT_EQ(StoredNumber(Keys::TrophyEarn), 0);
-    EXPECT_EQ(StoredNumber(Keys::XPEarn), 0);
-}
-
-TEST_F(RewardTest, ResetDropsPendingRewardsAndTheirStoredCopies) {
-    gateway.rewards.NewTrophy = 40;
-    gateway.rewards.NewXP = 12;
-    gateway.rewards.PenaltyRelieve = 5;
-    gateway.ReleaseRewards();
-    gateway.ResetTrophyAndXP();
-    EXPECT_EQ(gateway.rewards.NewTrophy, 0);
-    EXPECT_EQ(gateway.rewards.NewXP, 0);
-    EXPECT_EQ(gateway.rewards.PenaltyRelieve, 0);
-    EXPECT_FALSE(rig.app().prefs().HasKey(Keys::TrophyEarn));
-    EXPECT_FALSE(rig.app().prefs().HasKey(Keys::XPEarn));
-}
-
-TEST_F(RewardTest, StoredRewardsComeBackAndDamagedOnesAreRefused) {
-    gateway.rewards.NewTrophy = 33;
-    gateway.rewards.NewXP = 41;
-    gateway.ReleaseRewards();
-    PendingRewards restored;
-    EXPECT_TRUE(restored.Restore());
-    EXPECT_EQ(restored.NewTrophy, 33);
-    EXPECT_EQ(restored.NewXP, 41);
-
-    LogProbe log(rig.app());
-    rig.app().prefs().SetString(Keys::XPEarn, "not base64 at all");
-    PendingRewards damaged;
-    EXPECT_FALSE(damaged.Restore());
-    EXPECT_EQ(damaged.NewTrophy, 33);
-    EXPECT_EQ(damaged.NewXP, 0);
-    EXPECT_GE(log.Count(engine::LogType::Exception), 1);
-}
-
-TEST_F(RewardTest, TrophyFarmFromRecentOpponents) {
-    gateway.recentOpponents = {"A", "B", "B", "C", "C", "C", "D", "D", "D", "D"};
-    struct Case {
-        std::string id;
-        int farm;
-    };
-    for (const Case& c : std::vector<Case>{{"X", 2}, {"A", 2}, {"B", 1}, {"C", 1}, {"D", 0}, {"", 0}, {"ME", 0}})
-        EXPECT_EQ(gateway.GetTrophyFarm(c.id), c.farm) << c.id;
-}
-
 TEST_F(RewardTest, TotalTrophyCountsOpponentsOfLevelFiveOrMore) {
-    gateway.recentOpponents = {"B", "B"};
+    gateway.farm = {{"B", 1}};
     rig.Seat(1).PlayFabID = "A", rig.Seat(1).PlayerLevel = 5;   // 2
     rig.Seat(2).PlayFabID = "B", rig.Seat(2).PlayerLevel = 30;  // 1
     rig.Seat(3).PlayFabID = "C", rig.Seat(3).PlayerLevel = 4;   // too low
@@ -361,7 +259,7 @@ TEST_F(RewardTest, TotalTrophyCountsOpponentsOfLevelFiveOrMore) {
 
 TEST_F(RewardTest, TrophyShowOffFliesOneTrophyPerPointAndFarmFactor) {
     rig.Seat(1).PlayFabID = "A", rig.Seat(1).PlayerLevel = 9;  // factor 2
-    gateway.recentOpponents = {"C", "C"};
+    gateway.farm = {{"C", 1}};
     rig.Seat(3).PlayFabID = "C", rig.Seat(3).PlayerLevel = 9;  // factor 1
     game().ShowOffTrophyGain(2, 7);
     EXPECT_EQ(rig.game->TotalTrophyGain->text, "+0");

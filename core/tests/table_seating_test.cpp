@@ -140,7 +140,10 @@ TEST_F(SeatingTest, ScreenIndexIsSeatMinusOwnSeat) {
     EXPECT_FALSE(rig.game->ExitButton->activeSelf());
     EXPECT_EQ(rig.app().prefs().GetInt(Keys::GamePosition, -1), 2);
     EXPECT_EQ(rig.app().prefs().GetString(Keys::RoomName), kRoom);
-    EXPECT_EQ(gateway.rewards.NewOpponents, (std::set<std::string>{"A0", "B3"}));
+    std::set<std::string> met(gateway.opponentsAdded.begin(), gateway.opponentsAdded.end());
+    met.erase("");  // bots
+    met.erase(PlayFabOperation::ID());
+    EXPECT_EQ(met, (std::set<std::string>{"A0", "B3"}));
     EXPECT_TRUE(gateway.coinChanges.empty());  // a seated player pays at game start, not here
 
     // The master publishes the names by seat.
