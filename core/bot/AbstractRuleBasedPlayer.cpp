@@ -95,6 +95,7 @@ void AbstractRuleBasedPlayer::RequestDecision() {
     const int inTrick = std::min<int>(turn, static_cast<int>(pool.size()));
     CurrentTrick.assign(pool.end() - inTrick, pool.end());
 
+    BuildSeenMask();
     const bool first_play = IsItFirstPlay();
     std::uint8_t card = 255;
     switch (turn) {
@@ -106,6 +107,7 @@ void AbstractRuleBasedPlayer::RequestDecision() {
             engine::Debug::LogError("Rule based player asked to play into a full trick");
             break;
     }
+    seenMaskValid_ = false;
     CurrentTrick.clear();
     card = EnsurePlayable(card);
     PlayCardCallback.Raise(card);
@@ -281,7 +283,24 @@ bool AbstractRuleBasedPlayer::IsItBestInSuit(std::uint8_t card) {
     return false;
 }
 
+void AbstractRuleBasedPlayer::BuildSeenMask() {
+    seenMaskValid_ = false;
+    // Missing lists keep the searching path, which warns about them.
+    if (!AllPlayedCards || !MyCards) return;
+    std::uint64_t mask = 0;
+    auto add = [&mask](const Cards& list) {
+        for (std::uint8_t c : list)
+            if (c < 64) mask |= std::uint64_t{1} << c;
+    };
+    add(*AllPlayedCards);
+    add(*MyCards);
+    if (WidowCards) add(*WidowCards);
+    seenMask_ = mask;
+    seenMaskValid_ = true;
+}
+
 bool AbstractRuleBasedPlayer::HaveISeenThisCard(std::uint8_t card) {
+    if (seenMaskValid_ && card < 64) return (seenMask_ >> card) & 1;
     auto in = [card](const Cards& list) { return std::find(list.begin(), list.end(), card) != list.end(); };
     if (!AllPlayedCards) engine::Debug::LogWarning("AllPlayedCards is null");
     else if (in(*AllPlayedCards)) return true;

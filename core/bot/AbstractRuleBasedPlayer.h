@@ -134,4 +134,11 @@ protected:
         Suits trump;
     };
     std::optional<PlayedCardFacts> ObservePlayedCard(std::uint8_t card);
+
+private:
+    // Bit per card byte of the played, own and widow cards, built once per decision: the lists
+    // hold still while the seat decides, and the best-card checks ask about many cards.
+    std::uint64_t seenMask_ = 0;
+    bool seenMaskValid_ = false;
+    void BuildSeenMask();
 };

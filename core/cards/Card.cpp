@@ -1,5 +1,7 @@
 #include "core/cards/Card.h"
 
+#include <array>
+
 #include "core/constants/Constants.h"
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
@@ -15,40 +17,25 @@ struct CardStatics {
 
 Suits& Card::TrumpSuit() { return engine::App::Current().Statics<CardStatics>().trumpSuit; }
 
-Ranks Card::GetRank(std::uint8_t value) {
-    if (value == JokerValueB) return Ranks::JokerB;
-    if (value == JokerValueR) return Ranks::JokerR;
-    if (!IsCardValue(value)) {
-        engine::Debug::LogError("Getting Rank of invalid card value");
-        return Ranks::NoRanks;
-    }
-    return static_cast<Ranks>(value / 4);
+Ranks Card::InvalidRank() {
+    engine::Debug::LogError("Getting Rank of invalid card value");
+    return Ranks::NoRanks;
 }
 
-Suits Card::GetSuit(std::uint8_t value) {
-    if (!IsCardValue(value)) {
-        engine::Debug::LogError("Getting Suit of invalid card value");
-        return Suits::NoSuits;
-    }
-    if (IsJoker(value)) return TrumpSuit();
-    return static_cast<Suits>(value % 4);
+Suits Card::InvalidSuit() {
+    engine::Debug::LogError("Getting Suit of invalid card value");
+    return Suits::NoSuits;
 }
 
-std::uint8_t Card::GetValue(Ranks rank, Suits suit) {
+std::uint8_t Card::SlowValue(Ranks rank, Suits suit) {
     if (rank == Ranks::JokerB) return JokerValueB;
     if (rank == Ranks::JokerR) return JokerValueR;
     if (suit == Suits::NoSuits) {
         engine::Debug::LogError("There is no value for suits.nosuit");
         return 255;
     }
-    const int r = static_cast<int>(rank);
-    const int s = static_cast<int>(suit);
-    if (r < 0 || r > static_cast<int>(Ranks::Ace) || s < 0 || s > 3) {
-        engine::Debug::LogError("There is no value for rank " + ::ToString(rank) + " of " +
-                                ::ToString(suit));
-        return 255;
-    }
-    return static_cast<std::uint8_t>(r * 4 + s);
+    engine::Debug::LogError("There is no value for rank " + ::ToString(rank) + " of " + ::ToString(suit));
+    return 255;
 }
 
 int Card::GetScore(std::uint8_t value) {
@@ -67,6 +54,16 @@ int Card::GetScore(std::uint8_t value) {
 
 std::string Card::GetDescription(std::uint8_t value) {
     if (value == 255) return "NoCard";
+    if (value < JokerValueB) {
+        // Every face-up card names its object after itself; plain cards' names never change.
+        static const std::array<std::string, JokerValueB> names = [] {
+            std::array<std::string, JokerValueB> n;
+            for (int v = 0; v < JokerValueB; ++v)
+                n[v] = ::ToString(static_cast<Ranks>(v / 4)) + " of " + ::ToString(static_cast<Suits>(v % 4));
+            return n;
+        }();
+        return names[value];
+    }
     return ::ToString(GetRank(value)) + " of " + ::ToString(GetSuit(value));
 }
 

@@ -26,9 +26,26 @@ public:
     // ---- card bytes ----
     // Bytes above 53 are no card: they log an error and give the neutral value.
     static bool IsCardValue(std::uint8_t value) { return value <= JokerValueR; }
-    static Ranks GetRank(std::uint8_t value);
-    static Suits GetSuit(std::uint8_t value);
-    static std::uint8_t GetValue(Ranks rank, Suits suit);
+    // Inline: the bots and the tables ask these for every card they look at. Only jokers reach
+    // the per-app trump, and only bad bytes the error log.
+    static Ranks GetRank(std::uint8_t value) {
+        if (value < JokerValueB) return static_cast<Ranks>(value / 4);
+        if (value == JokerValueB) return Ranks::JokerB;
+        if (value == JokerValueR) return Ranks::JokerR;
+        return InvalidRank();
+    }
+    static Suits GetSuit(std::uint8_t value) {
+        if (value < JokerValueB) return static_cast<Suits>(value % 4);
+        if (IsCardValue(value)) return TrumpSuit();
+        return InvalidSuit();
+    }
+    static std::uint8_t GetValue(Ranks rank, Suits suit) {
+        const int r = static_cast<int>(rank);
+        const int s = static_cast<int>(suit);
+        if (r >= 0 && r <= static_cast<int>(Ranks::Ace) && s >= 0 && s <= 3)
+            return static_cast<std::uint8_t>(r * 4 + s);
+        return SlowValue(rank, suit);
+    }
     static bool IsJoker(std::uint8_t value) { return value == JokerValueB || value == JokerValueR; }
     static int GetScore(std::uint8_t value);
     static std::string GetDescription(std::uint8_t value);
@@ -75,5 +92,8 @@ public:
     void ResizePlay();
 
 private:
+    static Ranks InvalidRank();
+    static Suits InvalidSuit();
+    static std::uint8_t SlowValue(Ranks rank, Suits suit);
     ui::SpriteRenderer* Renderer();
 };
