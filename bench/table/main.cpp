@@ -40,13 +40,15 @@ engine::AppOptions QuietApp(const char* name) {
 
 // ---------------------------------------------------------------- the data layer
 
-// What a table does with a played card: record it, pass the turn or close the trick.
-template <class Score>
-void TableTurn(AbstractDataManager& dm, std::uint8_t card, Score trickScore) {
+// What a table does with a played card: record it, tell the bots (before the turn moves on, as
+// the table scene does), pass the turn or close the trick.
+template <class Score, class Told>
+void TableTurn(AbstractDataManager& dm, std::uint8_t card, Score trickScore, Told told) {
     if (!dm.CanPlayThisCard(card)) card = dm.SelectFirstCard(true);
     dm.AddToPoolOfCards(card);
     dm.PlayCard(card);
     if (dm.GetCurrentSuit(true) == Suits::NoSuits) dm.SetCurrentSuit(Card::GetSuit(card));
+    told(card);
     if (dm.GetTurn(true) < 4) {
         dm.SwitchTurn();
         return;
@@ -128,8 +130,9 @@ struct ShelemTable {
             } else {
                 card = dm->SelectRandomCard(dm->GetCurrentTurnPlayer(true));
             }
-            TableTurn(*dm, card, ShelemTrickScore);
-            if (withBot) bot->CardHasBeenPlayed(card);
+            TableTurn(*dm, card, ShelemTrickScore, [&](std::uint8_t c) {
+                if (withBot) bot->CardHasBeenPlayed(c);
+            });
             ++actions;
         }
     }
@@ -205,8 +208,9 @@ struct HokmTable {
             } else {
                 card = dm->SelectRandomCard(dm->GetCurrentTurnPlayer(true));
             }
-            TableTurn(*dm, card, [](const Cards&) { return 1; });
-            if (withBot) bot->CardHasBeenPlayed(card);
+            TableTurn(*dm, card, [](const Cards&) { return 1; }, [&](std::uint8_t c) {
+                if (withBot) bot->CardHasBeenPlayed(c);
+            });
             ++actions;
         }
         dm->SetCurrentLeader((hakem + 1) % 4);
