@@ -35,7 +35,8 @@ void HokmRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
 void HokmRuleBasedPlayer::GetAllPlayedCards() {
     const Cards& pool = DataManager->DrawPoolOfCards(true);
     const std::size_t completed = pool.size() / 4 * 4;
-    AllPlayedCards = Cards(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(completed));
+    if (!AllPlayedCards) AllPlayedCards.emplace();  // refilled in place, it runs for every card
+    AllPlayedCards->assign(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(completed));
 }
 
 bool HokmRuleBasedPlayer::MyPartnerTavorn(Suits trump, std::uint8_t card) const {

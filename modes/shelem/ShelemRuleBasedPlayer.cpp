@@ -54,10 +54,16 @@ void ShelemRuleBasedPlayer::GetAllPlayedCards() {
     const int n = static_cast<int>(pool.size());
     const int d = std::min(Discards(), n);
     // The contract holder knows its own discards.
-    if (AmItheLeader()) WidowCards = Cards(pool.begin(), pool.begin() + d);
-    else WidowCards.reset();
+    // Refilled in place: this runs for every decision and every card seen.
+    if (AmItheLeader()) {
+        if (!WidowCards) WidowCards.emplace();
+        WidowCards->assign(pool.begin(), pool.begin() + d);
+    } else {
+        WidowCards.reset();
+    }
     const int completed = (n - d) / 4 * 4;
-    AllPlayedCards = Cards(pool.begin() + d, pool.begin() + d + completed);
+    if (!AllPlayedCards) AllPlayedCards.emplace();
+    AllPlayedCards->assign(pool.begin() + d, pool.begin() + d + completed);
 }
 
 // ---------------------------------------------------------------------------------------------
