@@ -31,14 +31,14 @@ bench: configure
 sanitize: setup
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCARDTABLE_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(SANITIZE_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600 -LE fuzz
 
-# The fuzz targets (clang, libFuzzer) in their own folder, each run for a few seconds over its corpus.
-FUZZ_BUILD ?= build-fuzz
+# The fuzz targets (clang, libFuzzer), built in the sanitizer folder over its libraries; each runs
+# for a few seconds (and a bounded number of inputs) over its corpus in fuzz/corpus.
 fuzz: setup
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCARDTABLE_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_shelem_record fuzz_hokm_record fuzz_net_frame
-	cd $(FUZZ_BUILD) && ctest --output-on-failure -L fuzz
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCARDTABLE_SANITIZE=ON -DCARDTABLE_FUZZ=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target fuzz_shelem_record fuzz_hokm_record fuzz_net_frame fuzz_net_frame_seeds
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
