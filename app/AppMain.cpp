@@ -7,6 +7,7 @@
 #include "app/AppScenes.h"
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
+#include "platform/backend/ServiceOptions.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
@@ -46,7 +47,9 @@ int RunApp(int argc, char** argv) {
     engine::App::Scope scope(a);
     a.device().screenWidth = o.width;
     a.device().screenHeight = o.height;
-    AppServices services(a, o.server);
+    // A window keeps the player's account in the backend file under the data folder.
+    const std::string backendPath = dir.empty() ? std::string(":memory:") : backend::ServiceOptions::DefaultPath();
+    AppServices services(a, o.server, backendPath);
     if (!services.error().empty()) std::fprintf(stderr, "cardtable: %s; playing on this machine only\n", services.error().c_str());
     RegisterScenes(a);
     const std::string scene = o.scene.empty() ? a.buildScenes().front() : o.scene;

@@ -1,19 +1,23 @@
 #include "app/AppScenes.h"
 
-#include "app/GameChooser.h"
 #include "core/util/Utils.h"
+#include "lobby/LobbyScene.h"
+#include "lobby/StartScene.h"
+#include "modes/hokm/scenes/MultiPlayerHokmScene.h"
 #include "modes/hokm/scenes/SinglePlayerHokmScene.h"
+#include "modes/shelem/scenes/MultiPlayerShelemScene.h"
 #include "modes/shelem/scenes/SinglePlayerShelemScene.h"
 #include "platform/engine/App.h"
 
 namespace app {
 
 void RegisterScenes(engine::App& app) {
-    app.RegisterScene(GameChooser::SceneName, [](engine::App& a) { GameChooser::Build(a); });
-    // Until this build has a lobby, a table that leaves for the lobby comes back to the game choice.
-    app.RegisterScene("Lobby", [](engine::App& a) { GameChooser::Build(a); });
+    StartScene::Register(app);
+    LobbyScene::Register(app);
     Shelem::RegisterSinglePlayerScene(app);
     Hokm::RegisterSinglePlayerScene(app);
+    Shelem::RegisterMultiPlayerScene(app);
+    Hokm::RegisterMultiPlayerScene(app);
 }
 
 void SelectGameFor(engine::App& app, const std::string& scene) {

@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 
+#include "lobby/LocalServices.h"
 #include "platform/backend/Backend.h"
 #include "platform/backend/SocketTransport.h"
 #include "platform/chat/Chat.h"
@@ -12,7 +13,7 @@
 
 namespace app {
 
-AppServices::AppServices(engine::App& app, const std::string& server) {
+AppServices::AppServices(engine::App& app, const std::string& server, const std::string& backendPath) {
     std::string address = server;
     if (address.empty()) address = web::LocalSettings::Get("CARDTABLE_SERVER", "server").value_or("");
     if (!address.empty()) {
@@ -30,7 +31,9 @@ AppServices::AppServices(engine::App& app, const std::string& server) {
         }
         error_ = "the server address " + address + " is not HOST:PORT";
     }
-    embedded_ = std::make_unique<net::Service>();
+    backend::ServiceOptions options;
+    options.path = backendPath;
+    embedded_ = std::make_unique<LocalServices>(options);
     embedded_->Attach(app);
 }
 

@@ -2,23 +2,23 @@
 // Where the app's services live: with a server address ("HOST:PORT", from --server or the local
 // setting "server" / CARDTABLE_SERVER) the networking, backend and chat clients talk to that
 // `cardtable-server` over TCP, the networking connection signed in with the backend session;
-// without one an in-process networking service of this app serves it, so the app runs alone.
+// without one the app runs its own services in process (LocalServices): the backend on
+// `backendPath` (a file under the user's data folder for a window, ":memory:" for tools and
+// tests), the chat service and the networking service, so the app runs alone.
 #include <memory>
 #include <string>
 
 namespace engine {
 class App;
 }
-namespace net {
-class Service;
-}
+class LocalServices;
 
 namespace app {
 
 class AppServices {
 public:
     // `server` empty: the local setting decides, else the embedded service.
-    AppServices(engine::App& app, const std::string& server);
+    AppServices(engine::App& app, const std::string& server, const std::string& backendPath = ":memory:");
     ~AppServices();
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
@@ -28,7 +28,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    std::unique_ptr<net::Service> embedded_;
+    std::unique_ptr<LocalServices> embedded_;
     bool remote_ = false;
     std::string error_;
 };

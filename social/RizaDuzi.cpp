@@ -419,7 +419,8 @@ bool RizaDuzi::GetUnlockStatus(const std::string& player) const {
 // ---------------------------------------------------------------- friends and presence
 
 void RizaDuzi::AddFriends(const std::vector<std::string>& ids) {
-    if (FC) FC->SendRegisterGroup(kFriends, ids);
+    // A player without friends has nobody to follow; that is no error.
+    if (FC && !ids.empty()) FC->SendRegisterGroup(kFriends, ids);
 }
 
 void RizaDuzi::AddFriend(const std::string& id) { AddFriends({id}); }

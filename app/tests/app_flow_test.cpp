@@ -1,40 +1,65 @@
 #include <gtest/gtest.h>
 
 #include "app/AppScenes.h"
-#include "app/GameChooser.h"
+#include "app/AppServices.h"
 #include "core/constants/Keys.h"
-#include "core/util/Utils.h"
 #include "core/seats/CardPlayer.h"
+#include "core/util/Utils.h"
+#include "lobby/LobbyMainPanel.h"
 #include "modes/hokm/HokmGame.h"
 #include "platform/engine/Engine.h"
+#include "platform/net/Net.h"
+#include "platform/ui/UI.h"
 
 namespace {
 
-// A game chosen on the start screen plays to its end and leaves the table for the game choice.
-TEST(AppFlow, ChosenHokmTablePlaysToTheEndAndReturnsToTheChoice) {
+// The shown object of that name in the current app.
+engine::GameObject* Shown(engine::App& a, const std::string& name) {
+    engine::GameObject* found = nullptr;
+    for (auto& root : a.roots())
+        root->Walk([&](engine::GameObject& go) {
+            if (!found && go.name == name && go.activeInHierarchy()) found = &go;
+        });
+    return found;
+}
+
+bool Press(engine::App& a, const std::string& name) {
+    engine::GameObject* go = Shown(a, name);
+    auto* b = go ? go->GetComponent<ui::Button>() : nullptr;
+    return b && b->Click();
+}
+
+// The app from its start screen: a guest signs in on the app's own services, chooses Hokm, reaches
+// the lobby, plays the lobby's single-player table to its end and is back in the lobby.
+TEST(AppFlow, StartScreenToLobbyToASinglePlayerTableAndBack) {
     engine::App a{{.name = "flow", .echoLog = false}};
     engine::App::Scope scope(a);
+    app::AppServices services(a, "");
     app::RegisterScenes(a);
+    a.prefs().SetInt(Keys::Language, 1);
     a.prefs().SetInt(Keys::EndScore, 0);  // the shortest game
     engine::Cluster cluster({&a});
     cluster.fastForward = true;
-    a.LoadScene(app::GameChooser::SceneName);
-    cluster.Step();
-    auto* chooser = engine::GameObject::FindObjectOfType<app::GameChooser>();
-    ASSERT_NE(chooser, nullptr);
-    chooser->Choose("SinglePlayerHokm");
-    cluster.Step();
-    ASSERT_EQ(a.activeScene(), "SinglePlayerHokm");
+    a.LoadScene(a.buildScenes().front());
+    ASSERT_TRUE(cluster.RunUntil([&] { return Shown(a, "GameChoice") != nullptr; }, 2000));
+    ASSERT_TRUE(Press(a, "HokmButton"));
+    ASSERT_TRUE(cluster.RunUntil([&] { return a.activeScene() == "Lobby" && net::Client::For(a).InLobby(); }, 2000));
     EXPECT_EQ(Utils::AppVersion().rfind("Hokm", 0), 0u) << "the chosen game is the running one";
     EXPECT_FALSE(Utils::IsItShelem());
+    ASSERT_TRUE(cluster.RunUntil([&] { return Shown(a, "SoloPlayButton") != nullptr; }, 600));
 
+    ASSERT_TRUE(Press(a, "SoloPlayButton"));
+    ASSERT_TRUE(cluster.RunUntil([&] { return a.activeScene() == "SinglePlayerHokm"; }, 2000));
+    // The single-player panel starts each lobby visit from the default end score: the shortest
+    // game is asked for again.
+    a.prefs().SetInt(Keys::EndScore, 0);
     cluster.Step();
     auto* game = engine::GameObject::FindObjectOfType<Hokm::Game>();
     ASSERT_NE(game, nullptr);
     game->LocalPlayer()->IsBot = true;
     ASSERT_TRUE(cluster.RunUntil([&] { return a.activeScene() == "Lobby"; }, 200000));
-    cluster.Step();
-    EXPECT_NE(engine::GameObject::FindObjectOfType<app::GameChooser>(), nullptr);
+    ASSERT_TRUE(cluster.RunUntil([&] { return net::Client::For(a).InLobby(); }, 2000));
+    EXPECT_NE(LobbyMainPanel::Instance(), nullptr);
     EXPECT_EQ(a.log().ErrorCount(), 0u);
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
+#include "platform/backend/Backend.h"
 #include "platform/engine/Engine.h"
 #include "platform/net/Net.h"
 #include "platform/net/SocketServer.h"
@@ -32,11 +33,24 @@ bool ConnectsThrough(engine::App& a) {
     engine::App::Scope s(a);
     net::Client& c = net::Client::For(a);
     if (!c.ConnectUsingSettings({"Hokm1.0", "eu"})) return false;
-    for (int i = 0; i < 2000 && c.State() != net::ClientState::ConnectedToMasterServer; ++i) {
+    for (int i = 0; i < 2000 && c.State() != net::ClientState::ConnectedToMasterServer &&
+                    c.State() != net::ClientState::Disconnected;
+         ++i) {
         a.tick(1.0f / 60);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return c.State() == net::ClientState::ConnectedToMasterServer;
+}
+
+
+// A guest sign-in on the app's backend.
+bool SignsIn(engine::App& a) {
+    engine::App::Scope s(a);
+    bool done = false;
+    backend::Client::For(a).Call("LoginWithCustomId", {{"CustomId", "alone-device"}, {"CreateAccount", true}},
+                                 [&](const backend::Json&) { done = true; });
+    for (int i = 0; i < 200 && !done; ++i) a.tick(1.0f / 60);
+    return done && backend::Client::For(a).HasSession();
 }
 
 TEST(AppServicesTest, PlaysThroughTheNamedServerElseOnItsOwn) {
@@ -53,10 +67,15 @@ TEST(AppServicesTest, PlaysThroughTheNamedServerElseOnItsOwn) {
         EXPECT_EQ(server.ConnectionCount(), 1u);
     }
     {
+        // On its own services the networking connection needs a backend session first.
         engine::App a({.name = "alone", .echoLog = false});
         app::AppServices services(a, "");
         EXPECT_FALSE(services.remote());
+        EXPECT_FALSE(ConnectsThrough(a));
+        EXPECT_EQ(net::Client::For(a).LastDisconnectCause(), net::DisconnectCause::InvalidAuthentication);
+        EXPECT_TRUE(SignsIn(a));
         EXPECT_TRUE(ConnectsThrough(a));
+        EXPECT_EQ(net::Client::For(a).UserId(), backend::Client::For(a).PlayFabId());
     }
     {
         // The local setting names the server when the command line does not.

@@ -9,7 +9,9 @@
 
 #include "app/AppMain.h"
 #include "app/AppScenes.h"
-#include "app/GameChooser.h"
+#include "app/AppServices.h"
+#include "core/util/Utils.h"
+#include "platform/engine/Engine.h"
 #include "app/LaunchOptions.h"
 #include "platform/render/OffscreenCanvas.h"
 #include "platform/render/input/InputDispatcher.h"
@@ -71,48 +73,62 @@ TEST(RunAppTest, WritesAScreenshotOfTheStartScene) {
     EXPECT_NE(app::RunApp(static_cast<int>(badv.size()), badv.data()), 0);
 }
 
-class GameChooserTest : public ::testing::Test {
+// The start screen and the lobby pressed where the window draws them.
+class StartScreenTest : public ::testing::Test {
 protected:
     engine::App a{{.name = "start", .echoLog = false}};
     engine::App::Scope scope{a};
+    app::AppServices services{a, ""};
     render::OffscreenCanvas canvas{1280, 720};
     render::InputDispatcher input;
+    engine::Cluster cluster{{&a}};
     void SetUp() override {
-        // The start screen alone, whatever tables this build has.
-        a.RegisterScene(app::GameChooser::SceneName, [](engine::App& x) { app::GameChooser::Build(x); });
-        a.LoadScene(app::GameChooser::SceneName);
-        a.tick(1.0f / 60);
-        canvas.Draw(a);
+        a.prefs().SetInt("Language", 1);
+        app::RegisterScenes(a);
+        cluster.fastForward = true;
+        a.LoadScene(a.buildScenes().front());
+    }
+    engine::GameObject* Shown(const std::string& name) {
+        engine::GameObject* found = nullptr;
+        for (auto& root : a.roots())
+            root->Walk([&](engine::GameObject& go) {
+                if (!found && go.name == name && go.activeInHierarchy()) found = &go;
+            });
+        return found;
     }
     void Press(const char* button) {
-        auto* go = engine::GameObject::Find(button);
-        ASSERT_NE(go, nullptr);
+        canvas.Draw(a);
+        auto* go = Shown(button);
+        ASSERT_NE(go, nullptr) << button;
         input.Click(a, *canvas.layout(), canvas.layout()->RectOf(go).center());
     }
 };
 
-TEST_F(GameChooserTest, AGameButtonOpensItsTable) {
+TEST_F(StartScreenTest, AGameButtonLeadsToThatGamesLobby) {
     EXPECT_EQ(a.buildScenes().front(), "StartScene");
+    cluster.Step();
     EXPECT_EQ(a.time().targetFrameRate, 120);
-    bool built = false;
-    a.RegisterScene("SinglePlayerShelem", [&](engine::App&) { built = true; });
+    ASSERT_TRUE(cluster.RunUntil([&] { return Shown("GameChoice") != nullptr; }, 2000));
     Press("ShelemButton");
-    a.tick(1.0f / 60);
-    EXPECT_TRUE(built);
-    EXPECT_EQ(a.activeScene(), "SinglePlayerShelem");
+    ASSERT_TRUE(cluster.RunUntil([&] { return a.activeScene() == "Lobby"; }, 600));
+    cluster.Step();
+    EXPECT_EQ(a.time().targetFrameRate, 60);
+    EXPECT_TRUE(Utils::IsItShelem());
 }
 
-TEST_F(GameChooserTest, AMissingTableIsToldAndTheBackKeyQuits) {
+// Escape on the table list asks whether to quit; yes quits.
+TEST_F(StartScreenTest, TheBackKeyInTheLobbyAsksToQuit) {
+    ASSERT_TRUE(cluster.RunUntil([&] { return Shown("GameChoice") != nullptr; }, 2000));
     Press("HokmButton");
-    a.tick(1.0f / 60);
-    EXPECT_EQ(a.activeScene(), "StartScene");
-    auto* notice = engine::GameObject::FindObjectOfType<ui::NotificationDialog>(true);
-    ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->isOn());
-    EXPECT_FALSE(a.quitRequested());
+    ASSERT_TRUE(cluster.RunUntil([&] { return Shown("RoomListPanel") != nullptr; }, 2000));
     engine::Input::Of(a).BeginFrame();
     input.KeyDown(a, engine::Key::Escape);
-    a.tick(1.0f / 60);
+    cluster.Step();
+    ASSERT_NE(Shown("QuitConfirmation"), nullptr);
+    EXPECT_FALSE(a.quitRequested());
+    cluster.Step();
+    Press("YesButton");
+    cluster.Step();
     EXPECT_TRUE(a.quitRequested());
 }
 

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "app/AppScenes.h"
-#include "app/GameChooser.h"
+#include "app/AppServices.h"
+#include "lobby/LobbyMainPanel.h"
 #include "core/cards/Card.h"
 #include "core/constants/Keys.h"
 #include "core/seats/CardPlayer.h"
@@ -29,8 +30,6 @@ public:
         app.device().screenWidth = 1280;
         app.device().screenHeight = 720;
         app::RegisterScenes(app);
-        Shelem::RegisterMultiPlayerScene(app);
-        Hokm::RegisterMultiPlayerScene(app);
     }
 
     void Frames(int n) {
@@ -55,6 +54,7 @@ public:
 
     engine::App app;
     engine::App::Scope scope;
+    app::AppServices services{app, ""};
     render::OffscreenCanvas canvas;
     render::InputDispatcher input;
 
@@ -104,7 +104,7 @@ TEST_P(DialogPressTest, EachWindowsButtonsAnswerAPress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, DialogPressTest,
-                         ::testing::Values(app::GameChooser::SceneName, "SinglePlayerShelem", "SinglePlayerHokm",
+                         ::testing::Values("StartScene", "Lobby", "SinglePlayerShelem", "SinglePlayerHokm",
                                            "MultiPlayerShelem", "MultiPlayerHokm"),
                          [](const auto& info) { return std::string(info.param); });
 
@@ -155,8 +155,8 @@ TEST(ShelemByMouse, TheRoundsResultIsConfirmedAndTheNextBiddingFollows) {
     EXPECT_EQ(p.app.log().ErrorCount(), 0u);
 }
 
-// At the game's end the OK leaves the table for the game choice.
-TEST(ShelemByMouse, TheGamesResultLeadsBackToTheGameChoice) {
+// At the game's end the OK leaves the table for the lobby.
+TEST(ShelemByMouse, TheGamesResultLeadsBackToTheLobby) {
     Player p;
     p.app.LoadScene("SinglePlayerShelem");
     p.Frames(2);
@@ -167,7 +167,7 @@ TEST(ShelemByMouse, TheGamesResultLeadsBackToTheGameChoice) {
     ASSERT_TRUE(p.Press(parts->okButton->gameObject()));
     p.Frames(5);
     EXPECT_EQ(p.app.activeScene(), "Lobby");
-    EXPECT_NE(engine::GameObject::FindObjectOfType<app::GameChooser>(), nullptr);
+    EXPECT_NE(LobbyMainPanel::Instance(), nullptr);
     EXPECT_EQ(p.app.log().ErrorCount(), 0u);
 }
 

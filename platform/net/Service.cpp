@@ -7,6 +7,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/net/Client.h"
+#include "platform/net/SessionBinding.h"
 #include "platform/net/Transport.h"
 
 namespace net {
@@ -27,13 +28,15 @@ struct Service::Impl : ServerCore::Output, ServerCore::Policy {
     ServerCore core;
     std::map<ConnId, Link*> byConn;
     std::map<const Client*, Link*> byClient;
+    SessionCheck sessions;
     bool shutDown = false;
 };
 
 // One client's link. Everything but construction runs under the service's lock.
 class Service::Link final : public Transport {
 public:
-    Link(std::shared_ptr<Impl> impl, const Client* owner) : impl_(std::move(impl)), owner_(owner) {}
+    Link(std::shared_ptr<Impl> impl, const Client* owner, std::function<std::string()> token = {})
+        : impl_(std::move(impl)), owner_(owner), token_(std::move(token)) {}
     ~Link() override;
 
     bool Open(bool reconnect) override;
@@ -66,8 +69,10 @@ public:
     double lastOutReady = 0, lastInReady = 0;
     std::optional<ServerCore::JoinFailure> joinFailure;
     std::optional<DisconnectCause> connectFailure;
+    std::optional<std::string> player;  // the signed-in session's player of this connection
 
 private:
+    std::function<std::string()> token_;
     void FlushLocked(double now);
 };
 
@@ -141,6 +146,15 @@ bool Service::Link::Open(bool reconnect) {
     lastOutReady = lastInReady = 0;
     conn = impl_->core.Open();
     impl_->byConn[conn] = this;
+    player.reset();
+    if (impl_->sessions.verify) {
+        const std::string token = token_ ? token_() : std::string();
+        if (!token.empty()) player = impl_->sessions.verify(token);
+        if (!player) {
+            engine::Debug::LogWarning("net service: a connection without a live backend session is refused");
+            impl_->core.Drop(conn, DisconnectCause::InvalidAuthentication);
+        }
+    }
     return true;
 }
 
@@ -163,6 +177,7 @@ void Service::Link::FlushLocked(double now) {
     while (!held && conn && !outbox.empty() && outbox.front().readyAt <= now + kEps) {
         auto frame = std::move(outbox.front().frame);
         outbox.pop_front();
+        if (player && !SessionBinding::Bind(frame, *player, impl_->sessions.playerIdProperty)) continue;
         impl_->core.Receive(conn, frame);
     }
 }
@@ -244,6 +259,20 @@ void Service::Attach(Client& client) {
 }
 
 void Service::Attach(engine::App& app) { Attach(Client::For(app)); }
+
+void Service::Attach(Client& client, std::function<std::string()> sessionToken) {
+    auto link = std::make_unique<Link>(impl_, &client, std::move(sessionToken));
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->byClient[&client] = link.get();
+    }
+    client.SetTransport(std::move(link));
+}
+
+void Service::RequireSessions(SessionCheck check) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->sessions = std::move(check);
+}
 
 Service::Link* Service::LinkOf(Client& client) const {
     auto it = impl_->byClient.find(&client);

@@ -10,6 +10,7 @@
 //
 // Apps attached to one service are expected to tick on one thread at a time (as engine::Cluster
 // does); the service locks its own state, so a client may also send from elsewhere.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,14 @@ namespace net {
 
 class Client;
 
+// Connections that sign in with a backend session: the service takes each member's user id and
+// player-id property from the session, never from what the client says of itself.
+struct SessionCheck {
+    // The player of a live session token; none refuses the connection (InvalidAuthentication).
+    std::function<std::optional<std::string>(const std::string& token)> verify;
+    std::string playerIdProperty = "PlayerID";
+};
+
 class Service {
 public:
     explicit Service(ServerOptions options = {});
@@ -37,6 +46,11 @@ public:
     // The client's later connections go to this service (a connection it had elsewhere ends).
     void Attach(Client& client);
     void Attach(engine::App& app);
+    // With a session check, each connection of this client signs in with the token `sessionToken`
+    // gives at that moment.
+    void Attach(Client& client, std::function<std::string()> sessionToken);
+    // From now on every new connection must sign in with a live session.
+    void RequireSessions(SessionCheck check);
 
     // ---- test controls ----
     // Cuts the client off: the room sees it leave (or go inactive under a player time-to-live) at

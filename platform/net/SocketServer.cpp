@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/net/ByteReader.h"
+#include "platform/net/SessionBinding.h"
 
 namespace net {
 
@@ -206,25 +207,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
 
     // What a signed-in client says of itself is the session's: its user id on connecting, its
     // player id property on entering a room, and that property is not its to change later.
-    bool BindToSession(Peer& p) {
-        if (p.body.empty()) return false;
-        const std::uint8_t kind = p.body[0];
-        constexpr std::uint8_t kConnect = 0, kCreate = 3, kJoin = 4, kPlayerProps = 8;
-        if (kind != kConnect && kind != kCreate && kind != kJoin && kind != kPlayerProps) return true;
-        wire::Message m;
-        try {
-            m = wire::Decode(p.body);
-        } catch (const DecodeError&) {
-            return false;
-        }
-        const Value id(p.player);
-        if (auto* op = std::get_if<wire::OpConnect>(&m)) op->userId = p.player;
-        else if (auto* op = std::get_if<wire::OpCreateRoom>(&m)) op->playerProps[opt.playerIdProperty] = id;
-        else if (auto* op = std::get_if<wire::OpJoinRoom>(&m)) op->playerProps[opt.playerIdProperty] = id;
-        else if (auto* op = std::get_if<wire::OpSetPlayerProps>(&m)) op->changes.erase(opt.playerIdProperty);
-        p.body = wire::Encode(m);
-        return true;
-    }
+    bool BindToSession(Peer& p) { return SessionBinding::Bind(p.body, p.player, opt.playerIdProperty); }
 
     // The peer broke a rule: it alone is closed, with a goodbye.
     void Reject(const std::shared_ptr<Peer>& p, const std::string& why) {
