@@ -159,6 +159,9 @@ public:
     std::optional<EntityKey> MyGroupEntity;
     std::vector<std::string> AppliedGroups;
     bool DemocraticGroup = false;
+    // Own clan members by player id with their role id, from the last own member listing; none
+    // until one arrived or after leaving.
+    std::optional<std::map<std::string, std::string>> ClanMembers;
 
     // ---- account ----
     int NewNameUpperLimit = 5000;
@@ -297,6 +300,7 @@ public:
     // ---- what the chat hub asks ----
     bool HasJoinedClan() const override { return !MyGroup.empty(); }
     std::string GetMyGroupId() const override { return MyGroupEntity ? MyGroupEntity->Id : std::string(); }
+    std::optional<std::string> GetClanMemberRole(const std::string& id) const override;
     bool IsThisMyFriendById(const std::string& id) const override;
 
     // ---- friends and bans (PlayFabGatewayFriends.cpp) ----
@@ -314,6 +318,44 @@ public:
     void RemoveFriendBan(const std::string& friend_id);
     void SendBanRequest(const std::string& player_id);
     void PinFriend(const std::string& friend_id, bool pin);
+
+    // ---- clans (PlayFabGatewayClans.cpp) ----
+    // The player a clan move is about: title-player id, player id, level and display name.
+    struct ClanTarget {
+        std::string EntityId;
+        std::string PlayerId;
+        int Level = 0;
+        std::string Name;
+    };
+    bool IsAdmin() const;
+    bool IsOfficer() const;
+    bool IsMember() const;
+    bool IsThisMyGroup(const std::string& group_id) const;
+    void ResetMembership();
+    void ListMyMembership();
+    void RefreshMyMembership() override;
+    // Another player's clan (title-player id); the callback may be null.
+    void ListMembership(const std::string& player_id, ListMembershipsFunc* callback);
+    void CreateGroup(const std::string& name, const std::string& description, int minimum_level,
+                     std::function<void()> SuccessCallback);
+    void UpdateGroupMetadata(const std::string& desc);
+    void GetGroupMetadata();
+    void GetOtherGroupMetadata(const EntityKey& group);
+    void ApplyToGroupWithID(const std::string& group_id);
+    void ApplyToGroup(const EntityKey& group);
+    void ListGroupApplications(bool show_notifications) override;
+    void AcceptGroupApplication(const ClanTarget& who);
+    void RemoveGroupApplication(const std::string& player_id, bool notification);
+    void ChangeRole(const ClanTarget& who, const std::string& current_role, bool promote);
+    void TransferLeadership(const ClanTarget& who);
+    void KickMember(const ClanTarget& who);
+    void UpdateNumberOfKicks();
+    void LeaveGroup();
+    void DeleteMyGroup();
+    void ListMyGroupMembers() override;
+    void ListOtherGroupMembers(const EntityKey& group);
+    void SendAnnouncement(char type, const std::string& player_id, int level, const std::string& name,
+                          const std::string& text);
 
 protected:
     using Result = std::function<void(const Json&)>;
@@ -338,6 +380,12 @@ public:
 
 private:
     void OnLoginSuccess(const Json& result);
+    Json MyGroupKey() const;
+    void ApplyMemberships(const Json& answer);
+    void StoreGroupMetadata(const Json& group, const std::string& description, int minimum_level, Result onStored);
+    void ReadGroupMetadata(const Json& group);
+    void ListGroupMembers(const Json& group, bool own);
+    void KeepOwnMembers(const std::vector<Json>& roles);
     void OnEmailLoginFailed(const std::string& email, const backend::Error& error);
     void LoadPayload(const Json& payload);
     // ID() and UserName() follow PlayFabID and NickName.

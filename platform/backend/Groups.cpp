@@ -88,12 +88,14 @@ Json Groups::CreateGroup(Call& c) {
     if (ctx_.store.QueryOne(sql::GroupByNameKey, {Lower(name)}))
         throw ServiceError(ErrorCode::GroupNameNotAvailable, "the group name is taken");
     if (InAnyGroup(c.player)) throw ServiceError(ErrorCode::AlreadyMember, "the player is in a group already");
+    std::int64_t balance = ctx_.SpendCoins(c.player, kCreationCost);
     std::string id = ServiceContext::NewId();
     ctx_.store.Execute(sql::InsertGroup, {id, name, Lower(name), ctx_.Now()});
     AddRole(id, kAdmins, "Administrators");
     AddRole(id, kMembers, "Members");
     ctx_.store.Execute(sql::InsertMember, {id, c.player, std::string(kAdmins), ctx_.Now()});
-    return {{"Group", Key(id)}, {"GroupName", name}, {"AdminRoleId", kAdmins}, {"MemberRoleId", kMembers}, {"ProfileVersion", 0}};
+    return {{"Group", Key(id)},   {"GroupName", name},           {"AdminRoleId", kAdmins}, {"MemberRoleId", kMembers},
+            {"ProfileVersion", 0}, {"Price", kCreationCost}, {"Balance", balance}};
 }
 
 Json Groups::CreateRole(Call& c) {

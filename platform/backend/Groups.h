@@ -3,7 +3,9 @@
 // applications, blocks and stored objects ("GroupMetaData"). Permissions are the service's:
 // admins may do everything; officers may accept and reject applications, remove plain members
 // and promote members to officers (and an officer to admin while the group has no admin); any
-// member may leave; nobody else changes the group. Members are addressed by their title-player id.
+// member may leave; nobody else changes the group. Creating a group costs coins, taken in the
+// same transaction. Members are addressed by their title-player id.
+#include <cstdint>
 #include <string>
 
 #include "platform/backend/Call.h"
@@ -15,6 +17,9 @@ class Groups {
 public:
     explicit Groups(ServiceContext& ctx) : ctx_(ctx) {}
     void Register(HandlerTable& table, FunctionTable& functions);
+
+    // Coins a new group costs its creator, taken with the creation.
+    static constexpr std::int64_t kCreationCost = 5000;
 
 private:
     std::string GroupOf(const Json& body, const char* key = "Group");

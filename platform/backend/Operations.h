@@ -80,8 +80,9 @@
 //    entry, else 1089.
 //
 // ---- groups (members and applicants by title-player id {Id, Type "title_player_account"}) ----
-// "CreateGroup" {GroupName} -> {Group {Id, Type "group"}, GroupName, AdminRoleId, MemberRoleId}
-//    errors 1368 name taken (any case), 1359 already in a group
+// "CreateGroup" {GroupName} -> {Group {Id, Type "group"}, GroupName, AdminRoleId, MemberRoleId,
+//    Price, Balance}  costs 5000 coins, taken with the creation; errors 1368 name taken (any
+//    case), 1359 already in a group, 1091 short of coins (nothing created)
 // "CreateRole" {Group, RoleId, RoleName}             admins
 // "SetObjects" {Entity: group, Objects [{ObjectName, DataObject}]} -> {ProfileVersion}   admins
 // "GetObjects" {Entity: group} -> {Objects {name: {ObjectName, DataObject}}, ProfileVersion}

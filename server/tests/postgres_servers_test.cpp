@@ -220,7 +220,12 @@ TEST_F(PostgresServersTest, APurchaseAFriendRequestAndAClanMadeOnOneAreReadOnThe
     ASSERT_EQ(friends.size(), 1u);
     EXPECT_EQ(friends[0]["Tags"], Json{"confirmed"});
 
-    // A clan made on the first is the buyer's clan on the second.
+    // A clan made on the first is the buyer's clan on the second (its price granted by the operator).
+    {
+        backend::PostgresStore store(database);
+        backend::ServiceCore core(store);
+        core.admin().AddCoins(buyer, 5000);
+    }
     Json group = Ok(0, "CreateGroup", {{"GroupName", "Shared Clan"}});
     SignIn(1, "buyer");
     Json groups = Ok(1, "ListMembership")["Groups"];

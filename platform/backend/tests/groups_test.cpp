@@ -1,4 +1,5 @@
 // Groups (clans): creation, applications, roles, removal, objects, seen from every side.
+#include "platform/backend/Groups.h"
 #include "platform/backend/tests/BackendFixture.h"
 
 namespace backendtest {
@@ -12,6 +13,7 @@ protected:
         service = std::make_unique<backend::Service>(o);
         ids = Players(4);
         for (std::size_t i = 0; i < 4; ++i) entity.push_back({{"Id", C(i).EntityId()}, {"Type", "title_player_account"}});
+        for (const auto& id : ids) Admin().AddCoins(id, kCost);
         Json g = Ok(0, "CreateGroup", {{"GroupName", "Lions"}});
         group = g["Group"];
         Ok(0, "CreateRole", {{"Group", group}, {"RoleId", "officers"}, {"RoleName", "Officer"}});
@@ -33,10 +35,30 @@ protected:
         Ok(i, "ApplyToGroup", {{"Group", group}});
         Ok(by, "AcceptGroupApplication", {{"Group", group}, {"Entity", entity[i]}});
     }
+    static constexpr long long kCost = backend::Groups::kCreationCost;
     std::vector<std::string> ids;
     std::vector<Json> entity;
     Json group;
 };
+
+TEST_F(GroupsTest, CreationIsChargedByTheServiceAndOnlyWhenTheGroupIsMade) {
+    EXPECT_EQ(Coins(0), 0);  // the creation of the fixture's group took its coins
+    // Refused creations take nothing: a taken name, a creator already in a group, too few coins.
+    Fail(1, "CreateGroup", {{"GroupName", "lions"}}, Code::GroupNameNotAvailable);
+    EXPECT_EQ(Coins(1), kCost);
+    Join(2);
+    Fail(2, "CreateGroup", {{"GroupName", "Tigers"}}, Code::AlreadyMember);
+    EXPECT_EQ(Coins(2), kCost);
+    Admin().AddCoins(ids[3], -1);
+    Fail(3, "CreateGroup", {{"GroupName", "Tigers"}}, Code::InsufficientFunds);
+    EXPECT_EQ(Coins(3), kCost - 1);
+    EXPECT_TRUE(Membership(3).first.empty());
+    // The refused creation left the name free.
+    Json made = Ok(1, "CreateGroup", {{"GroupName", "Tigers"}});
+    EXPECT_EQ(made["Price"], kCost);
+    EXPECT_EQ(made["Balance"], 0);
+    EXPECT_EQ(Coins(1), 0);
+}
 
 TEST_F(GroupsTest, CreationAndApplications) {
     EXPECT_EQ(Membership(0), (std::pair<std::string, std::string>{group["Id"], "admins"}));
