@@ -357,6 +357,9 @@ public:
     void SendAnnouncement(char type, const std::string& player_id, int level, const std::string& name,
                           const std::string& text);
 
+    // ---- account (PlayFabGatewayQuickMessages.cpp) ----
+    void UpdateQuickMessages(const std::vector<std::string>& messages);
+
 protected:
     using Result = std::function<void(const Json&)>;
     using Failure = std::function<void(const backend::Error&)>;

@@ -14,6 +14,8 @@ public:
     // (no mute buttons). An empty id (a bot seat) opens nothing.
     virtual void OpenPanelGame(int /*PlayerPosition*/, const std::string& /*name*/, const std::string& /*id*/,
                                int /*level*/) {}
+    // A friend's profile, opened from the friends list.
+    virtual void OpenPanelFriends(const std::string& /*name*/, const std::string& /*id*/) {}
     // Closes the card and switches its content off shortly after.
     virtual void ClosePanel() {}
     // Closes the card at once, leaving its content on.
