@@ -31,7 +31,7 @@ bench: configure
 sanitize: setup
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCARDTABLE_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600 -LE fuzz
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE fuzz
 
 # The fuzz targets (clang, libFuzzer), built in the sanitizer folder over its libraries; each runs
 # for a few seconds (and a bounded number of inputs) over its corpus in fuzz/corpus.

@@ -60,6 +60,9 @@ struct Peer {
 
 }  // namespace
 
+// Handlers hold the Impl by plain pointer: they run only inside the loop, whose thread holds the
+// Impl, and those the loop never ran die with its io_context when the Impl goes. Holding it
+// shared from handlers would keep the Impl, its io_context and every peer alive in a cycle.
 struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Impl> {
     explicit Impl(SocketServerOptions o) : opt(std::move(o)), core(*this, nullptr, opt.rooms) {}
 
@@ -84,7 +87,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
 
     // ---- accepting ----
     void Accept() {
-        acceptor.async_accept([self = shared_from_this()](const asio::error_code& ec, tcp::socket s) {
+        acceptor.async_accept([self = this](const asio::error_code& ec, tcp::socket s) {
             if (self->stopping) return;
             if (!ec) self->OnAccept(std::move(s));
             // Take what else is waiting now: one accept per turn of a busy loop would leave
@@ -126,7 +129,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
 
     // ---- reading ----
     void ReadHeader(const std::shared_ptr<Peer>& p) {
-        asio::async_read(p->sock, asio::buffer(p->head), [self = shared_from_this(), p](const asio::error_code& ec, std::size_t) {
+        asio::async_read(p->sock, asio::buffer(p->head), [self = this, p](const asio::error_code& ec, std::size_t) {
             if (p->gone || p->closing) return;
             if (ec) return self->Lost(p, DisconnectCause::ServerTimeout);
             const auto kind = SocketFrame::KindOf(p->head);
@@ -168,9 +171,12 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
                 if (!opt.verifySession) return Reject(p, "a sign-in this server does not take");
                 if (!p->player.empty()) return Reject(p, "a second sign-in");
                 // Reading waits for the answer, so nothing of the connection runs unsigned.
+                // The answer comes from another thread, perhaps after the server is gone.
                 opt.verifySession(std::string(p->body.begin(), p->body.end()),
-                                  [self = shared_from_this(), p](std::optional<std::string> player) {
-                                      asio::post(self->io, [self, p, player = std::move(player)] {
+                                  [weak = weak_from_this(), p](std::optional<std::string> player) {
+                                      auto self = weak.lock();
+                                      if (!self) return;
+                                      asio::post(self->io, [self = self.get(), p, player = std::move(player)] {
                                           self->OnVerified(p, player);
                                       });
                                   });
@@ -256,7 +262,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
         if (p->queuedBytes > opt.maxQueuedBytes && !p->closing) {
             // Dropping it here would re-enter the core, which may be mid-call.
             p->overflow = true;
-            asio::post(io, [self = shared_from_this(), p] {
+            asio::post(io, [self = this, p] {
                 if (p->gone) return;
                 Warn("connection " + std::to_string(p->id) + " reads too slowly; dropping it");
                 if (self->core.IsOpen(p->id)) self->core.Lost(p->id, DisconnectCause::ServerTimeout);
@@ -287,7 +293,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
             buffers.emplace_back(asio::buffer(o.head));
             if (!o.body.empty()) buffers.emplace_back(asio::buffer(o.body));
         }
-        asio::async_write(p->sock, buffers, [self = shared_from_this(), p](const asio::error_code& ec, std::size_t bytes) {
+        asio::async_write(p->sock, buffers, [self = this, p](const asio::error_code& ec, std::size_t bytes) {
             p->writing = false;
             p->queuedBytes -= std::min(p->queuedBytes, bytes);
             p->inFlight.clear();
@@ -325,7 +331,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
     // ---- time ----
     void Tick() {
         tick.expires_after(std::chrono::milliseconds(static_cast<int>(kTickSeconds * 1000)));
-        tick.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+        tick.async_wait([self = this](const asio::error_code& ec) {
             if (ec || self->stopping) return;
             self->OnTick();
             self->Tick();
@@ -373,7 +379,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
             return;
         }
         auto t = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(10));
-        t->async_wait([self = shared_from_this(), t, deadline](const asio::error_code&) { self->WaitDrained(deadline); });
+        t->async_wait([self = this, t, deadline](const asio::error_code&) { self->WaitDrained(deadline); });
     }
 };
 

@@ -110,7 +110,9 @@ struct Answer {
 class PostgresServersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        database = pgsql::TestCluster::Shared().CreateDatabase("servers");
+        // A database of its own per test: a run of the whole binary shares one cluster.
+        static int made = 0;
+        database = pgsql::TestCluster::Shared().CreateDatabase("servers_" + std::to_string(++made));
         pictures = std::filesystem::temp_directory_path() / ("pg-servers-pictures-" + std::to_string(getpid()));
         std::filesystem::create_directories(pictures);
         // The operator's catalogue, written straight to the shared database.
