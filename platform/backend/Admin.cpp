@@ -11,17 +11,10 @@
 namespace backend {
 
 namespace {
+// Like the service's requests, an operator's change that collided on a shared database runs again.
 template <class F>
 auto InTransaction(ServiceCore& core, F&& fn) {
-    Transaction tx(core.store());
-    if constexpr (std::is_void_v<decltype(fn())>) {
-        fn();
-        tx.Commit();
-    } else {
-        auto r = fn();
-        tx.Commit();
-        return r;
-    }
+    return InTransactionRetried(core.store(), std::forward<F>(fn));
 }
 }  // namespace
 

@@ -20,8 +20,6 @@
 namespace backend {
 
 namespace {
-constexpr int kConflictAttempts = 20;
-
 struct SodiumInit {
     SodiumInit() {
         if (sodium_init() < 0) throw StoreError("libsodium cannot start");
@@ -88,25 +86,21 @@ void ServiceCore::Migrate() {
 }
 
 void ServiceCore::RunSeasonJob(bool force) {
-    Transaction tx(store_);
-    if (force) season_->RunNow();
-    else season_->RunIfDue();
-    seasonEnd_ = leaderboards_->SeasonEnd();
-    tx.Commit();
+    InTransactionRetried(store_, [&] {
+        if (force) season_->RunNow();
+        else season_->RunIfDue();
+        seasonEnd_ = leaderboards_->SeasonEnd();
+    });
 }
 
 void ServiceCore::AdvanceClock(double seconds) {
     clock_.Advance(seconds);
-    Transaction tx(store_);
-    ctx_.PutSetting("clock_offset", std::to_string(clock_.Offset()));
-    tx.Commit();
+    InTransactionRetried(store_, [&] { ctx_.PutSetting("clock_offset", std::to_string(clock_.Offset())); });
 }
 
 void ServiceCore::SetClock(double time) {
     clock_.Set(time);
-    Transaction tx(store_);
-    ctx_.PutSetting("clock_offset", std::to_string(clock_.Offset()));
-    tx.Commit();
+    InTransactionRetried(store_, [&] { ctx_.PutSetting("clock_offset", std::to_string(clock_.Offset())); });
 }
 
 Json ServiceCore::Handle(const Json& request, const Peer& peer) {

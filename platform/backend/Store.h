@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -79,5 +80,30 @@ private:
     Store& store_;
     bool done_ = false;
 };
+
+// How often a transaction that collided with another process's runs before the failure stands.
+inline constexpr int kConflictAttempts = 20;
+
+// Runs fn in a transaction of its own. On a shared database a run that collided with another
+// process stored nothing, so it runs again from the start.
+template <class F>
+auto InTransactionRetried(Store& store, F&& fn) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction tx(store);
+            if constexpr (std::is_void_v<decltype(fn())>) {
+                fn();
+                tx.Commit();
+                return;
+            } else {
+                auto result = fn();
+                tx.Commit();
+                return result;
+            }
+        } catch (const StoreConflict&) {
+            if (attempt >= kConflictAttempts) throw;
+        }
+    }
+}
 
 }  // namespace backend

@@ -122,6 +122,49 @@ TEST(ConflictTest, ARequestThatKeepsCollidingFailsAndStoresNothing) {
     EXPECT_EQ(store.QueryInt("SELECT COUNT(*) FROM accounts"), 0);
 }
 
+// An operator's changes collide like requests do: each runs again and is stored once; one that
+// keeps colliding fails with nothing stored.
+TEST(ConflictTest, AnOperatorsChangeThatCollidedRunsAgainAndIsStoredOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(backend::Admin&, const std::string& player)> change;
+        const char* count;  // rows the change leaves, counted for the player where it takes '?'
+        std::int64_t stored;
+    } cases[] = {
+        {"coins", [](backend::Admin& a, const std::string& p) { a.AddCoins(p, 250); },
+         "SELECT COALESCE(SUM(balance), 0) FROM currency WHERE player = ?", 250},
+        {"ban", [](backend::Admin& a, const std::string& p) { a.Ban(p, "cheating", 1e12); },
+         "SELECT COUNT(*) FROM accounts WHERE id = ? AND banned_until IS NOT NULL", 1},
+        {"item", [](backend::Admin& a, const std::string& p) { a.GrantItem(p, "CardBack3"); },
+         "SELECT COUNT(*) FROM inventory WHERE player = ?", 1},
+        {"title data", [](backend::Admin& a, const std::string&) { a.SetTitleData("Region", "eu"); },
+         "SELECT COUNT(*) FROM title_data WHERE key = 'Region'", 1},
+        {"account", [](backend::Admin& a, const std::string&) { a.CreateAccount({.customId = "made-by-hand"}); },
+         "SELECT COUNT(*) FROM accounts WHERE custom_id = 'made-by-hand'", 1},
+    };
+    for (const auto& c : cases) {
+        for (int conflicts : {1, 5, 1000}) {
+            SCOPED_TRACE(std::string(c.name) + ", conflicts " + std::to_string(conflicts));
+            CollidingStore store(backend::OpenStore(TestDatabase()), conflicts);
+            ServiceCore core(store, TestOptions());
+            core.admin().PutCatalogItem({.itemId = "CardBack3", .itemClass = "CardBack", .displayName = "Back 3", .price = 10});
+            const std::string player = core.admin().CreateAccount({.customId = "dev"});
+            std::vector<backend::StoreValue> params;
+            if (std::string_view(c.count).find('?') != std::string_view::npos) params.push_back(player);
+            store.armed = true;
+            if (conflicts < 1000) {
+                EXPECT_NO_THROW(c.change(core.admin(), player));
+                EXPECT_EQ(store.collided, conflicts);
+                EXPECT_EQ(store.QueryInt(c.count, params), c.stored);
+            } else {
+                EXPECT_THROW(c.change(core.admin(), player), backend::StoreConflict);
+                EXPECT_LT(store.collided, 1000) << "gives up after a bounded number of runs";
+                EXPECT_EQ(store.QueryInt(c.count, params), 0);
+            }
+        }
+    }
+}
+
 // Each "process" is a core on its own store session, all on one database.
 class SharedDatabaseTest : public ::testing::Test {
 protected:
@@ -234,6 +277,35 @@ TEST_F(SharedDatabaseTest, TwoPurchasesRacingOnTwoProcessesNeverOverdraw) {
     }
     Json inventory = Request(*b.core, "GetUserInventory", Json::object(), onB);
     EXPECT_EQ(inventory["Result"]["Inventory"].size(), 5u);
+}
+
+// An operator adding coins through one process while the player buys through the other: both
+// happen, whichever the database made wait.
+TEST_F(SharedDatabaseTest, AnOperatorsGrantRacingAPurchaseOnTheOtherProcessBothHold) {
+    Process a = Start(), b = Start();
+    a.core->admin().PutCatalogItem({.itemId = "CardBack3", .itemClass = "CardBack", .displayName = "Back 3", .price = 2000});
+    const std::string onB = SignIn(*b.core, "buyer");
+    const std::string id = a.core->admin().FindPlayer("buyer");
+    const Json buy = {{"ItemId", "CardBack3"}, {"Price", 2000}, {"VirtualCurrency", "CN"}, {"CatalogVersion", "ShopItems"}};
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        a.core->admin().AddCoins(id, 2000 - a.core->admin().Balance(id));
+        std::string granted;
+        auto [ra, rb] = Together(
+            [&] {
+                try {
+                    a.core->admin().AddCoins(id, 1000);
+                    granted = "yes";
+                } catch (const std::exception& e) {
+                    granted = e.what();
+                }
+                return Json();
+            },
+            [&] { return Request(*b.core, "PurchaseItem", buy, onB); });
+        EXPECT_EQ(granted, "yes");
+        EXPECT_TRUE(rb.contains("Result")) << rb.dump();
+        EXPECT_EQ(b.core->admin().Balance(id), 1000);
+    }
 }
 
 // Both processes check that the name is free and take it at the same moment: exactly one may.
