@@ -13,6 +13,7 @@
 #include "server/BackendChannel.h"
 #include "server/ChatChannel.h"
 #include "server/ImageServer.h"
+#include "server/MailPump.h"
 
 namespace server {
 
@@ -63,6 +64,11 @@ bool CardTableServer::Start(std::string& error) {
         Release();
         return false;
     }
+    // The mail account is the server's: apps never hold it.
+    const web::MailAccount mail =
+        MailPump::ChooseAccount({settings_.smtpServer, settings_.smtpUser, settings_.smtpPassword}, *backend_);
+    if (mail.usable()) mail_ = std::make_unique<MailPump>(*backend_, mail);
+    else ServerLog("no mail account set: recovery and verification mails stay queued");
     running_ = true;
     ServerLog("services listening on " + settings_.listen + ":" + std::to_string(sockets_->Port()) +
               ", the image server on port " + std::to_string(images_->Port()) + ", database " + backend::RedactedSetting(settings_.database));
@@ -70,6 +76,7 @@ bool CardTableServer::Start(std::string& error) {
 }
 
 void CardTableServer::Release() {
+    mail_.reset();
     images_.reset();
     chatChannel_.reset();
     chatDirectory_.reset();

@@ -1,7 +1,8 @@
 #pragma once
 // The services of `cardtable-server` in one object: the networking service, the game backend and
-// the chat service on the service port, and the image server on its HTTP port. Start brings them
-// up, Stop takes them down in order and closes the database last.
+// the chat service on the service port, the image server on its HTTP port, and the backend's
+// outbox sent with the settings' mail account. Start brings them up, Stop takes them down in
+// order and closes the database last.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ class BackendCallerIdentity;
 class BackendChannel;
 class ChatChannel;
 class ImageServer;
+class MailPump;
 
 class CardTableServer {
 public:
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<ChatChannel> chatChannel_;
     std::unique_ptr<BackendCallerIdentity> callers_;
     std::unique_ptr<ImageServer> images_;
+    std::unique_ptr<MailPump> mail_;
     bool running_ = false;
 };
 
