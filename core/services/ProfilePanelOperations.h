@@ -1,7 +1,8 @@
 #pragma once
 // The profile card that a table opens on a seat click, as the table sees it. This base does
-// nothing: a table scene opened on its own may carry it as a stand-in, and the profile screens
-// derive from it with the real card.
+// nothing: a table scene opened on its own carries it as a stand-in, and the profile screens
+// derive from it with the real card, which an app installs for its table scenes (SceneCard).
+#include <functional>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -20,4 +21,10 @@ public:
     virtual void ClosePanel() {}
     // Closes the card at once, leaving its content on.
     virtual void ShutPanel() {}
+
+    // Per app: builds a table scene's card under the scene's root; unset, scenes get the stand-in.
+    using Maker = std::function<ProfilePanelOperations*(engine::GameObject* root)>;
+    static Maker& SceneCard();
+    // The card of a table scene: the app's maker's, else the stand-in.
+    static ProfilePanelOperations* CreateFor(engine::GameObject* root);
 };

@@ -107,6 +107,8 @@
 //    for a first buyer, else "SaleRoyal", else "VipCost", else catalogue "VIP<n>", else 5000,
 //    18000, 60000, 120000 (a list shorter than four is skipped) -> {VipIndex, VipExpiry, Price, Balance}
 // "CancelVIP" {Refund (ignored)} -> {Refund, Balance}  the refund by the service's formula; NotVip
+// "GetVipOffer" {} -> {Prices [4], Refund, Vip, VipIndex, NewVipBuyer}  the caller's prices and the
+//    refund a cancellation would pay now, as "PurchaseVIP" and "CancelVIP" will take them
 // "ConsumeVIP" {ItemID, ItemIndex (ignored)} -> {VipIndex, VipExpiry}  level from the item id
 // "ConsumeCoinpack" {ItemID, Amount (ignored)} -> {Amount, Coins {Balance}}  coins of the catalogue item
 // "ClaimWelcomeBonus" -> {Granted, Coins 2000 once, Balance}

@@ -6,6 +6,7 @@
 #include "platform/backend/ErrorCode.h"
 #include "platform/backend/Leaderboards.h"
 #include "platform/backend/Sql.h"
+#include "platform/backend/VipOffer.h"
 #include "platform/backend/VipPricing.h"
 
 namespace backend {
@@ -34,6 +35,7 @@ void ServerFunctions::Register(HandlerTable& t) {
     add("PurchaseVIP", &ServerFunctions::PurchaseVIP);
     add("CancelVIP", &ServerFunctions::CancelVIP);
     add("ConsumeVIP", &ServerFunctions::ConsumeVIP);
+    VipOffer::Register(functions_, ctx_);
     add("ConsumeCoinpack", &ServerFunctions::ConsumeCoinpack);
     add("ClaimWelcomeBonus", &ServerFunctions::ClaimWelcomeBonus);
     add("ClaimDailyReward", &ServerFunctions::ClaimDailyReward);

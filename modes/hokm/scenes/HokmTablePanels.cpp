@@ -96,7 +96,7 @@ void AttachTableBase(Game* game, const TableBase& base, engine::GameObject* root
     game->DataManager = base.data;
     game->Animator = base.animator;
     game->MyRuleBasedPlayer = base.bot;
-    game->ProfilePanelOpr = engine::GameObject::Create("ProfilePanel", root)->AddComponent<ProfilePanelOperations>();
+    game->ProfilePanelOpr = ProfilePanelOperations::CreateFor(root);
     game->ScreenAnimation = base.canvas->AddComponent<ui::Animator>();
 }
 

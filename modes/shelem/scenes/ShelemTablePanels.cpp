@@ -186,7 +186,7 @@ void AttachTableBase(Game* game, const TableBase& base, GameObject* root) {
     game->BotReader = base.reader;
     game->Crown = base.crown;
     game->ScreenAnimation = base.screenAnimation;
-    game->ProfilePanelOpr = GameObject::Create("ProfilePanel", root)->AddComponent<ProfilePanelOperations>();
+    game->ProfilePanelOpr = ProfilePanelOperations::CreateFor(root);
     for (int i = 0; i < 4; ++i) {
         game->Players[i] = base.seatAnchors[i];
         game->Crowns[i] = base.crownAnchors[i];
