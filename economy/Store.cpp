@@ -87,6 +87,8 @@ void Store::PurchaseItem() {
 void Store::CancelPurchase() { Show(PurchaseConfirmation, false); }
 
 void Store::NeedToPurchaseCoin(int amount) {
+    // The VIP panel and the sales ask from outside the store: the offer leads into it.
+    gameObject()->SetActive(true);
     AmountOfCoinNeeded = amount;
     auto* g = PlayFabGateway::Get();
     if (g && g->GetMaxLevel() > 1) {
