@@ -71,6 +71,35 @@ std::string ProfilePanelOperations::GetPlayerBio(const Json& profile) {
     return value.is_string() ? value.get<std::string>() : std::string();
 }
 
+namespace {
+// The gateway answers clan look-ups through an event it holds by address; one per app outlives
+// every card, and each answer finds its card through the handler the card gave.
+struct MembershipAnswers {
+    PlayFabGateway::ListMembershipsFunc event;
+};
+}  // namespace
+
+void ProfilePanelOperations::Awake() {
+    if (!actions.ListMembership)
+        actions.ListMembership = [](const std::string& titleId, MembershipAnswer answer) {
+            auto* g = Gateway();
+            if (!g) return;
+            auto& answers = engine::App::Current().Statics<MembershipAnswers>().event;
+            auto once = std::make_shared<engine::Event<>::Id>(0);
+            *once = answers.Add([&answers, titleId, answer, once](const std::string& player, const EntityKey& group,
+                                                                  const std::string& name, const std::string& role) {
+                if (player != titleId) return;
+                answers.Remove(*once);
+                answer(player, group.Id.empty() ? std::nullopt : std::optional<EntityKey>(group), name, role);
+            });
+            g->ListMembership(titleId, &answers);
+        };
+    if (!actions.ApplyToGroup)
+        actions.ApplyToGroup = [](const EntityKey& group) {
+            if (auto* g = Gateway()) g->ApplyToGroup(group);
+        };
+}
+
 // ---------------------------------------------------------------- closers
 
 void ProfilePanelOperations::Shut() {
@@ -384,7 +413,7 @@ void ProfilePanelOperations::RemoveFriend() {
 
 void ProfilePanelOperations::ApplyToClan() {
     auto* g = Gateway();
-    if (GroupEntity && g && g->MyGroupEntity && g->MyGroupEntity->Id == GroupEntity->Id) {
+    if (GroupEntity && g && g->IsThisMyGroup(GroupEntity->Id)) {
         ShowError("ClanAlreadyMember");
     } else if (g && g->HasJoinedClan()) {
         ShowError("CantJoinStillMember");

@@ -102,7 +102,10 @@ public:
     void OpenPanelGame(int PlayerPosition, const std::string& name, const std::string& playfab_id, int level) override;
     void OpenPanelLobby(const std::string& name, const std::string& playfab_id, int level);
     void OpenPanelLeaderBoard(const std::string& name, const std::string& playfab_id, int level);
-    void OpenPanelFriends(const std::string& name, const std::string& playfab_id, OpenExtras extras = {});
+    void OpenPanelFriends(const std::string& name, const std::string& playfab_id) override {
+        OpenPanelFriends(name, playfab_id, OpenExtras{});
+    }
+    void OpenPanelFriends(const std::string& name, const std::string& playfab_id, OpenExtras extras);
     // ---- closers ----
     void ClosePanel() override;
     void ShutPanel() override;
@@ -128,6 +131,9 @@ public:
     static std::string GetPlayerBio(const Json& profile);
     // Makes every table scene of the app carry this card, built by ProfileCardScreen.
     static void Install(engine::App& app);
+
+    // Clans through the gateway, unless the screens filled the actions in first.
+    void Awake() override;
 
 private:
     enum class Place { Table, Lobby };

@@ -199,3 +199,49 @@ TEST_F(ProfileCardTest, InTheLobbyAConfirmedFriendGetsTheChatButtonLockedUnlessU
 
 }  // namespace
 }  // namespace economytest
+
+namespace economytest {
+namespace {
+
+// The clan block through the gateway's clans: the shown player's clan with its flag as a glyph,
+// an application from the card, and the refusals for the own clan and for a player in a clan.
+TEST_F(ProfileCardTest, TheClanBlockShowsTheirClanAndAppliesToIt) {
+    Player& leader = Named("Kaveh", 20, "");
+    Admin().AddCoins(leader.gateway->PlayFabID, 20000);
+    Reload(leader);
+    {
+        engine::App::Scope s(*leader.app);
+        leader.gateway->CreateGroup("Lions \xF0\x9F\x87\xAE\xF0\x9F\x87\xB7", "We roar", 1, nullptr);
+    }
+    Settle();
+    ASSERT_TRUE(leader.gateway->HasJoinedClan());
+    Player& me = Named("Mina", 6, "");
+    Card* card = TableCard(me);
+    ASSERT_NE(card, nullptr);
+    engine::App::Scope s(*me.app);
+    card->OpenPanelLobby("Kaveh", leader.gateway->PlayFabID, 20);
+    Settle();
+    ASSERT_TRUE(On(card->ClanInfo));
+    EXPECT_EQ(card->GroupName->text, "Lions \xEE\x81\xAB");
+    EXPECT_TRUE(On(card->DetailButton));
+    EXPECT_FALSE(On(card->JoinButton)) << "the lobby card leaves joining to the clan detail";
+    card->ApplyToClan();
+    Settle();
+    EXPECT_EQ(me.Sent("ApplyToGroup"), 1);
+    EXPECT_FALSE(card->IsOpen);
+
+    // Opened by the leader on his own clan's member: the own clan is refused with a message.
+    engine::App::Scope l(*leader.app);
+    Card* theirs = TableCard(leader);
+    ASSERT_NE(theirs, nullptr);
+    theirs->OpenPanelGame(1, "Kaveh", leader.gateway->PlayFabID, 20);  // the own id: the own card
+    EXPECT_FALSE(On(theirs->ClanInfo));
+    theirs->GroupEntity = leader.gateway->MyGroupEntity;
+    theirs->IsOpen = true;
+    theirs->ApplyToClan();
+    EXPECT_TRUE(On(theirs->ErrorDialog->gameObject()));
+    EXPECT_EQ(leader.Sent("ApplyToGroup"), 0);
+}
+
+}  // namespace
+}  // namespace economytest
