@@ -6,6 +6,7 @@
 #include "core/services/LevelLoader.h"
 #include "core/util/Utils.h"
 #include "lobby/Authentication.h"
+#include "lobby/LobbyEconomy.h"
 #include "lobby/LobbyMainPanel.h"
 #include "lobby/LobbyWidgets.h"
 #include "lobby/StartScene.h"
@@ -401,4 +402,5 @@ void LobbyScene::Build(engine::App& app) {
 
 void LobbyScene::Register(engine::App& app) {
     app.RegisterScene(SceneName, [](engine::App& a) { Build(a); });
+    LobbyEconomy::Register(app);
 }

@@ -74,13 +74,23 @@ TEST_F(FunctionsTest, VipPriceAndRefundAreTheServices) {
     FnFail(0, "PurchaseVIP", {{"ItemIndex", 1}, {"Price", 18000}}, Code::WrongPrice);
     EXPECT_EQ(Value(0, "VipExpiry"), "");
     EXPECT_EQ(Coins(0), 10000);
-    Json p = Fn(0, "PurchaseVIP", {{"ItemIndex", 1}, {"Price", 9000}})["FunctionResult"];
+    // The offer quotes what the purchase will take: the first-time prices, no refund yet.
+    Json offer = Fn(0, "GetVipOffer", Json::object())["FunctionResult"];
+    EXPECT_EQ(offer["Prices"], Json::array({3000, 9000, 30000, 60000}));
+    EXPECT_EQ(offer["Refund"], 0);
+    EXPECT_EQ(offer["Vip"], false);
+    Json p = Fn(0, "PurchaseVIP", {{"ItemIndex", 1}, {"Price", offer["Prices"][1]}})["FunctionResult"];
     EXPECT_EQ(p["VipExpiry"], "2027-02-14T00:00:00Z");
     EXPECT_EQ(Value(0, "VipIndex"), "1");
     EXPECT_EQ(Coins(0), 1000);
     // No longer a first-time buyer: the refund counts today's price of the level.
     service->AdvanceClock(15 * 86400);
     SignInAgain(1);
+    offer = Fn(0, "GetVipOffer", Json::object())["FunctionResult"];
+    EXPECT_EQ(offer["Prices"], Json::array({5000, 18000, 60000, 120000}));
+    EXPECT_EQ(offer["Refund"], 4510) << "the refund the cancel pays now";
+    EXPECT_EQ(offer["Vip"], true);
+    EXPECT_EQ(offer["VipIndex"], 1);
     Json c = Fn(0, "CancelVIP", {{"Refund", 999999}});
     EXPECT_EQ(c["FunctionResult"]["Refund"], 4510);
     EXPECT_EQ(Coins(0), 5510);
