@@ -165,6 +165,17 @@ void LobbyMainPanel::Subscribe() {
     c.OnCreateRoomFailed.Add(guard(&LobbyMainPanel::OnCreateRoomFailed), this);
     c.OnJoinRoomFailed.Add(guard(&LobbyMainPanel::OnJoinRoomFailed), this);
     c.OnLeftRoom.Add(guard(&LobbyMainPanel::OnLeftRoom), this);
+    c.OnJoinedRoom.Add(guard(&LobbyMainPanel::OnJoinedRoom), this);
+    c.OnPlayerEnteredRoom.Add(guard(&LobbyMainPanel::OnPlayerEnteredRoom), this);
+    c.OnPlayerLeftRoom.Add(guard(&LobbyMainPanel::OnPlayerLeftRoom), this);
+    c.OnPlayerPropertiesUpdate.Add(guard(&LobbyMainPanel::OnPlayerPropertiesUpdate), this);
+    c.OnMasterClientSwitched.Add(guard(&LobbyMainPanel::OnMasterClientSwitched), this);
+    c.RegisterRpc<int, bool>(
+        "GameHasStarted",
+        [self](const net::RpcCall& call, int coin, bool spectate) {
+            if (self) self->GameHasStarted(call, coin, spectate);
+        },
+        this);
 }
 
 void LobbyMainPanel::Start() {
@@ -372,11 +383,6 @@ void LobbyMainPanel::OnRoomListUpdate(const std::vector<net::RoomInfo>& rooms) {
     }
 }
 
-void LobbyMainPanel::OnLeftRoom() {
-    engine::Debug::Log("Left the room");
-    SetShown(LoadingBarLoop, false);
-}
-
 // ---- messages ----
 
 void LobbyMainPanel::ShowMessage(const std::string& message, bool success) {
@@ -436,6 +442,8 @@ void LobbyMainPanel::OnLeaveGameButtonClicked() {
         TriggerMenu = "Right";
         if (RoomListPanel) SetActivePanel(RoomListPanel->name);
         if (FriendlyTable) SetShown(LoadingBarLoop, true);
+        // The table's countdown goes with the player, before the leave is even confirmed.
+        proCountdown_.Stop();
         c.LeaveRoom();
     }
     RunIfRegistered("CloseFriendPanel");

@@ -20,6 +20,10 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+#include "platform/net/Hashtable.h"
+#include "platform/net/Player.h"
+#include "platform/net/RpcCall.h"
 #include "platform/net/ClientState.h"
 #include "platform/net/DisconnectCause.h"
 #include "platform/net/RoomInfo.h"
@@ -162,6 +166,8 @@ public:
     void OnCreateRoomButtonClickedFriendly();
     void OnCreateRoomButtonClickedPro();
     void CreateRoom();
+    // The first room of the lobby a pro search may join; empty when none.
+    std::string FindProRoom() const;
     bool CheckIfRoomExists(const std::string& name) const;
     // The custom properties and options of the room CreateRoom asks for.
     net::RoomOptions MakeRoomOptions();
@@ -175,6 +181,23 @@ public:
     void OnChatStatusChange(bool value);
     void OnSpectateToggleClicked(bool value);
     void OnGameModeChange(int value);
+
+    // ---- inside a table: what the pro table's start needs (LobbyMainPanelRoom.cpp) ----
+    bool IAmSeated = false;
+    bool AllowGameStart = false;
+    engine::Ref<ui::Text> PlayerCount, CountDown;
+    engine::Ref<ui::Slider> ProTableSlider;
+    static constexpr int ProWaitMin = 90, ProWaitMax = 110;  // whole seconds, the upper one excluded
+    void OnStartGameButtonClicked();
+    // The master loads the game scene for the room: 3.5 s later, or at once on a rejoin.
+    void LoadGame(bool rejoin);
+    bool CheckPlayersReady() const;
+    void RefreshInsideProRoom();
+    void UpdatePositions();
+    // The remote call of the start; honoured only from the room's master.
+    void GameHasStarted(const net::RpcCall& call, int gameCoin, bool allowSpectator);
+    // The pro countdown of the room the player is in runs (for tests).
+    bool ProCountdownRunning() const { return proCountdown_.Running(); }
 
     // ---- lifecycle ----
     void Awake() override;
@@ -200,6 +223,13 @@ private:
     void OnCreateRoomFailed(int code, const std::string& message);
     void OnJoinRoomFailed(int code, const std::string& message);
     void OnLeftRoom();
+    void OnJoinedRoom();
+    void OnPlayerEnteredRoom(const net::Player& player);
+    void OnPlayerLeftRoom(const net::Player& player);
+    void OnPlayerPropertiesUpdate(const net::Player& player, const net::Hashtable& changes);
+    void OnMasterClientSwitched(const net::Player& master);
+    engine::Routine ProCountdown(std::string room, std::uint64_t join);
+    std::string GameScene() const;
     void ResetLoadingBar();
     void IntroReset();
     void StepLoadingBar();
@@ -215,4 +245,6 @@ private:
     std::map<std::string, std::function<void()>> openers_;
     std::vector<std::uint64_t> gatewayHandlers_;
     bool subscribed_ = false;
+    std::uint64_t joins_ = 0;  // rooms joined by this lobby, so a countdown knows its own join
+    engine::RoutineHandle proCountdown_;
 };

@@ -128,29 +128,9 @@ void LobbyMainPanel::OnCreateRoomButtonClickedPro() {
     DeactivateMainMenuButtons();
     if (InsideRoomPanel) SetActivePanel(InsideRoomPanel->name);
     engine::Debug::Log(TextFormat::Format("Searching for games ... {0}", {std::to_string(LobbyRooms.Count())}));
-    const PlayFabGateway* gw = PlayFabGateway::Get();
     std::string match;
     try {
-        // Every room of the lobby, whatever the table list shows.
-        for (int i = 0; i < LobbyRooms.Count() && match.empty(); ++i) {
-            const net::RoomInfo& room = LobbyRooms.GetAt(i);
-            const net::Hashtable& p = room.CustomProperties;
-            const bool friendly = p.Get(LobbyVar::FriendlyTable).AsBool(true);
-            const bool open = p.Get(LobbyVar::OpenTable).AsBool(false);
-            engine::Debug::Log(TextFormat::Format("{0} {1} {2} {3}", {room.Name, friendly ? "True" : "False",
-                                                                       std::to_string(p.Get(LobbyVar::ScoreType).AsByte()),
-                                                                       open ? "True" : "False"}));
-            if (room.RemovedFromList || !open || friendly || !room.IsOpen) continue;
-            if (room.PlayerCount < 1 || room.PlayerCount > 3) continue;
-            if (p.Get(LobbyVar::GameType).AsByte(255) != static_cast<std::uint8_t>(RoomGameType)) continue;
-            if (p.Get(LobbyVar::ScoreType).AsByte(255) != ScoreType) continue;
-            bool beef = false;
-            for (int s = 0; s < 4 && !beef; ++s) {
-                const std::string name = p.Get(PhotonVar::Players + std::to_string(s)).AsString();
-                beef = !name.empty() && gw && gw->BeefWithThisPlayerByName(name);
-            }
-            if (!beef) match = room.Name;
-        }
+        match = FindProRoom();
     } catch (const std::exception& e) {
         engine::Debug::LogException(e);
         match.clear();
@@ -161,6 +141,31 @@ void LobbyMainPanel::OnCreateRoomButtonClickedPro() {
     }
     engine::Debug::Log("Can't find an appropriate room. So Create One!");
     CreateRoom();
+}
+
+std::string LobbyMainPanel::FindProRoom() const {
+    const PlayFabGateway* gw = PlayFabGateway::Get();
+    // Every room of the lobby, whatever the table list shows.
+    for (int i = 0; i < LobbyRooms.Count(); ++i) {
+        const net::RoomInfo& room = LobbyRooms.GetAt(i);
+        const net::Hashtable& p = room.CustomProperties;
+        const bool friendly = p.Get(LobbyVar::FriendlyTable).AsBool(true);
+        const bool open = p.Get(LobbyVar::OpenTable).AsBool(false);
+        engine::Debug::Log(TextFormat::Format("{0} {1} {2} {3}", {room.Name, friendly ? "True" : "False",
+                                                                   std::to_string(p.Get(LobbyVar::ScoreType).AsByte()),
+                                                                   open ? "True" : "False"}));
+        if (room.RemovedFromList || !open || friendly || !room.IsOpen) continue;
+        if (room.PlayerCount < 1 || room.PlayerCount > 3) continue;
+        if (p.Get(LobbyVar::GameType).AsByte(255) != static_cast<std::uint8_t>(RoomGameType)) continue;
+        if (p.Get(LobbyVar::ScoreType).AsByte(255) != ScoreType) continue;
+        bool beef = false;
+        for (int s = 0; s < 4 && !beef; ++s) {
+            const std::string name = p.Get(PhotonVar::Players + std::to_string(s)).AsString();
+            beef = !name.empty() && gw && gw->BeefWithThisPlayerByName(name);
+        }
+        if (!beef) return room.Name;
+    }
+    return {};
 }
 
 bool LobbyMainPanel::CheckIfRoomExists(const std::string& name) const { return CachedRoomList.ContainsKey(name); }

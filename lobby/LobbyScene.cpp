@@ -168,8 +168,9 @@ engine::GameObject* Help(LobbyBuildContext& c, const std::string& name, const st
 
 void BuildBars(LobbyBuildContext& c) {
     LobbyMainPanel& lobby = c.lobby;
-    Fill(c.header, Bar());
-    Fill(c.footer, Bar());
+    // The bars reach past the sides of a wide window; their contents keep to the middle 1280.
+    for (auto* bar : {c.header, c.footer})
+        Panel(bar, "Backdrop", {0.5f, 0.5f}, {0, 0}, {4000, bar->GetComponent<ui::RectTransform>()->sizeDelta.y}, Bar());
     auto* name = Label(c.header, "UserName", {0, 0.5f}, {190, 0}, {340, 50}, "", 26, engine::Color::white(), true);
     name->alignment = ui::TextAlignment::Left;
     lobby.UserName = engine::Ref<ui::Text>(name);
@@ -233,6 +234,10 @@ void BuildInsideRoom(LobbyBuildContext& c) {
         auto* arrow = Label(seat, "ChairArrow", {0.5f, 1}, {0, 24}, {40, 30}, "\u25BC", 22, Style().title);
         lobby.ChairArrowImage[s] = RefOf(arrow->gameObject());
     }
+    // A pro table's wait: members out of four and the seconds waited.
+    auto* pro = Rect("ProTableObjects", inside, {0.5f, 0.5f}, {0, 0}, {300, 100});
+    lobby.PlayerCount = engine::Ref<ui::Text>(Label(pro, "PlayerCount", {0.5f, 0.5f}, {0, 20}, {200, 40}, "", 28, Style().title, true));
+    lobby.CountDown = engine::Ref<ui::Text>(Label(pro, "CountDown", {0.5f, 0.5f}, {0, -20}, {200, 36}, "", 20));
     PhraseButton(inside, "LeaveButton", {0.5f, 0}, {0, 46}, {220, 60}, "RoomLeave", [self] {
         if (self) self->OnLeaveGameButtonClicked();
     });
@@ -375,8 +380,8 @@ void LobbyScene::Build(engine::App& app) {
     lobby->UserManager = accounts;
 
     LobbyBuildContext c{app, *lobby, *accounts};
-    c.header = Rect("TopPanel", nullptr, {0.5f, 1}, {0, -HeaderHeight / 2}, {4000, HeaderHeight});
-    c.footer = Rect("BottomPanel", nullptr, {0.5f, 0}, {0, FooterHeight / 2}, {4000, FooterHeight});
+    c.header = Rect("TopPanel", nullptr, {0.5f, 1}, {0, -HeaderHeight / 2}, {1280, HeaderHeight});
+    c.footer = Rect("BottomPanel", nullptr, {0.5f, 0}, {0, FooterHeight / 2}, {1280, FooterHeight});
     c.content = Rect("Panels", nullptr, {0.5f, 0.5f}, {0, (FooterHeight - HeaderHeight) / 2},
                      {1280, 720 - HeaderHeight - FooterHeight});
     c.overlay = Rect("Overlay", nullptr, {0.5f, 0.5f}, {0, 0}, {1280, 720});

@@ -1,6 +1,12 @@
 #include "core/services/LevelLoader.h"
 
+#include "core/constants/PhotonVar.h"
+#include "core/online/RoomProperty.h"
 #include "core/presentation/AudioManger.h"
+#include "core/presentation/ImageManager.h"
+#include "platform/net/Client.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/widgets/Text.h"
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -58,6 +64,43 @@ void LevelLoader::UnLoadMultiPlayer() {
     if (!BattleTransition) return;
     BattleTransition->ResetTrigger("FadeOut");
     BattleTransition->SetTrigger("FadeIn");
+}
+
+void LevelLoader::LoadMultiPlayerWithDelay(const std::string& scene) {
+    engine::Debug::Log("GameCoroutineFadeIn");
+    StartCoroutine(LoadNetworked(scene));
+}
+
+void LevelLoader::LoadMultiPlayerWithNoDelay(const std::string& scene) { net::Client::Get().LoadLevel(scene); }
+
+engine::Routine LevelLoader::LoadNetworked(std::string scene) {
+    co_await engine::WaitForSeconds(MultiPlayerDelaySeconds);
+    net::Client::Get().LoadLevel(scene);
+}
+
+void LevelLoader::BattleAnimation() {
+    if (BattleTransition) {
+        BattleTransition->ResetTrigger("FadeIn");
+        BattleTransition->SetTrigger("FadeOut");
+    }
+    ImageManager& images = ImageManager::Default();
+    for (int s = 0; s < 4; ++s) {
+        if (PlayerNames[s]) PlayerNames[s]->text = "Bot";
+        if (PlayerImages[s]) images.SetBotPicture(PlayerImages[s].get());
+        if (Rank[s]) images.DrawRank(Rank[s].get(), 0, false);
+    }
+    for (const net::Player& p : net::Client::Get().PlayerList()) {
+        const std::optional<int> seat = RoomProperty::ReadSeat(p.CustomProperties, PhotonVar::POSITION);
+        if (!seat) continue;  // a watcher
+        const int s = *seat;
+        if (PlayerNames[s]) PlayerNames[s]->text = p.NickName;
+        if (Rank[s])
+            images.DrawRank(Rank[s].get(), RoomProperty::ReadLevel(p.CustomProperties, PhotonVar::PlayerLevel).value_or(0),
+                            RoomProperty::ReadBool(p.CustomProperties, PhotonVar::VIP).value_or(false));
+        if (PlayerImages[s])
+            images.UpdateProfilePic(PlayerImages[s].get(),
+                                    RoomProperty::ReadString(p.CustomProperties, PhotonVar::PlayerID).value_or(""));
+    }
 }
 
 void LevelLoader::ReturnToLobby() {

@@ -124,6 +124,9 @@ void AbstractGame::UpdatePlayerPositions() {
         SetShown(ResumeButton, true);
         auto& prefs = engine::App::Current().prefs();
         prefs.SetInt(Keys::GamePosition, own);
+        // Armed while seated at a running pro game: the game's end (or a kick) clears it with the
+        // other seat marks, so a mark the lobby still finds means the player walked out.
+        if (!FriendlyTable) prefs.SetString(Keys::Leaver, "1");
         if (InRoom()) {
             engine::Debug::Log("Setting room name to " + RoomName());
             prefs.SetString(Keys::RoomName, RoomName());

@@ -93,6 +93,12 @@ protected:
 
     Player& P(std::size_t i) { return *players.at(i); }
     void Step(int frames = 1) { cluster.Step(frames); }
+    // Frames of 1/60 s each, however idle the apps are.
+    void Frames(int frames) {
+        cluster.fastForward = false;
+        cluster.Step(frames);
+        cluster.fastForward = true;
+    }
     bool RunUntil(const std::function<bool()>& pred, double seconds = 30) {
         return cluster.RunUntil(pred, static_cast<int>(seconds * 60) + 1);
     }
@@ -141,6 +147,34 @@ protected:
         ASSERT_TRUE(Press(i, game + "Button"));
         ASSERT_TRUE(RunUntil([&] { return InLobby(i); })) << "not in the lobby";
     }
+
+    // What the player's account holds, set on the signed-in gateway.
+    void SetLevel(std::size_t i, int level) {
+        In(i, [&] {
+            Gateway(i)->Data.ShelemLevel = level;
+            Gateway(i)->Data.HokmLevel = level;
+        });
+    }
+    void SetVip(std::size_t i, bool vip) {
+        In(i, [&] {
+            PlayFabGateway* gw = Gateway(i);
+            if (vip) gw->VipExpiry = gw->Now + std::chrono::hours(24);
+            else gw->VipExpiry.reset();
+        });
+    }
+    // The text the lobby's error dialog shows, "" when it is closed.
+    std::string ErrorShown(std::size_t i) {
+        LobbyMainPanel* l = Lobby(i);
+        if (!l || !l->ErrorDialog || !l->ErrorDialog->isOn()) return {};
+        return l->ErrorDialog->descriptionText;
+    }
+    // Every player to the lobby of one game.
+    void AllToLobby(std::size_t n, const std::string& game = "Shelem") {
+        for (std::size_t i = 0; i < n; ++i) AddApp("player" + std::to_string(i));
+        for (std::size_t i = 0; i < n; ++i) ToLobby(i, game);
+    }
+    // A pro search from the lobby's buttons.
+    bool ProSearch(std::size_t i) { return Press(i, "ProTableButton") && Press(i, "CreateButton"); }
 
     backend::Admin& Admin() {
         backend::Admin* a = nullptr;

@@ -69,6 +69,7 @@ public:
     double lastOutReady = 0, lastInReady = 0;
     std::optional<ServerCore::JoinFailure> joinFailure;
     std::optional<DisconnectCause> connectFailure;
+    int connectFailures = 0;  // -1: every one
     std::optional<std::string> player;  // the signed-in session's player of this connection
 
 private:
@@ -111,8 +112,9 @@ std::optional<ServerCore::JoinFailure> Service::Impl::TakeJoinFailure(ConnId con
 std::optional<DisconnectCause> Service::Impl::TakeConnectFailure(ConnId conn) {
     auto it = byConn.find(conn);
     if (it == byConn.end() || !it->second->connectFailure) return std::nullopt;
-    auto c = it->second->connectFailure;
-    it->second->connectFailure.reset();
+    Link* link = it->second;
+    auto c = link->connectFailure;
+    if (link->connectFailures > 0 && --link->connectFailures == 0) link->connectFailure.reset();
     return c;
 }
 
@@ -317,9 +319,12 @@ void Service::FailNextJoin(Client& client, int code, std::string message) {
     if (Link* link = LinkOf(client)) link->joinFailure = ServerCore::JoinFailure{code, std::move(message)};
 }
 
-void Service::FailNextConnect(Client& client, DisconnectCause cause) {
+void Service::FailNextConnect(Client& client, DisconnectCause cause, int count) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (Link* link = LinkOf(client)) link->connectFailure = cause;
+    if (Link* link = LinkOf(client)) {
+        link->connectFailure = count == 0 ? std::nullopt : std::optional<DisconnectCause>(cause);
+        link->connectFailures = count;
+    }
 }
 
 std::optional<ServerCore::RoomFacts> Service::FindRoom(const std::string& name) const {

@@ -64,8 +64,8 @@ public:
     void RefuseReconnects(Client& client, int count = -1);
     // The client's next create or join fails with this code.
     void FailNextJoin(Client& client, int code, std::string message = {});
-    // The client's next connection is refused with this cause.
-    void FailNextConnect(Client& client, DisconnectCause cause);
+    // The client's next `count` connections are refused with this cause (-1: all of them).
+    void FailNextConnect(Client& client, DisconnectCause cause, int count = 1);
 
     // ---- server facts ----
     std::optional<ServerCore::RoomFacts> FindRoom(const std::string& name) const;
