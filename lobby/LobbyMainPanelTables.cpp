@@ -90,8 +90,9 @@ void LobbyMainPanel::ShowCreatePanel() {
     }
     const engine::Ref<engine::GameObject>& panel = Utils::IsItShelem() ? ShelemCreateRoomPanel : HokmCreateRoomPanel;
     if (!panel) return;
-    panel->SetActive(true);
+    // At once, without the slide: the table list goes while the settings are chosen.
     CurrentPanel = panel->name;
+    ActivatePanel();
 }
 
 void LobbyMainPanel::OnHelpButtonClicked() {

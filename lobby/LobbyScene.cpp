@@ -31,7 +31,8 @@ engine::Ref<engine::GameObject> RefOf(engine::GameObject* go) { return engine::R
 
 // A caption over a selector with the given titles.
 ui::HorizontalSelector* Selector(engine::GameObject* parent, const std::string& name, engine::Vec2 pos,
-                                 const std::string& caption, const std::vector<std::string>& titles, int index) {
+                                 const std::string& caption, const std::vector<std::string>& titles, int index,
+                                 const std::string& titlesPhrase = {}) {
     auto* row = Rect(name + "Row", parent, {0.5f, 1}, pos, {520, 50});
     auto* cap = Translated(Label(row, "Caption", {0, 0.5f}, {110, 0}, {220, 44}, caption, 20), caption);
     cap->alignment = ui::TextAlignment::Left;
@@ -47,6 +48,12 @@ ui::HorizontalSelector* Selector(engine::GameObject* parent, const std::string& 
     Button(go, "Next", {1, 0.5f}, {-22, 0}, {40, 40}, ">", [ref] {
         if (ref) ref->Next();
     });
+    if (!titlesPhrase.empty()) {
+        // The titles in the player's language, from the phrase's comma-separated list.
+        auto* key = go->AddComponent<LocalizationKey>();
+        key->TranslatableHorizontalSelector = engine::Ref<ui::HorizontalSelector>(s);
+        key->Name = titlesPhrase;
+    }
     s->SetIndexWithoutNotify(index);
     s->UpdateUI();
     return s;
@@ -57,15 +64,9 @@ ui::Toggle* Switch(engine::GameObject* parent, const std::string& name, engine::
     auto* row = Rect(name + "Row", parent, {0.5f, 1}, pos, {520, 50});
     auto* cap = Translated(Label(row, "Caption", {0, 0.5f}, {110, 0}, {220, 44}, caption, 20), caption);
     cap->alignment = ui::TextAlignment::Left;
-    auto* go = Rect(name, row, {1, 0.5f}, {-140, 0}, {120, 44});
-    Fill(go, Bar());
+    auto* go = Rect(name, row, {1, 0.5f}, {-140, 0}, {44, 44});
     auto* t = go->AddComponent<ui::Toggle>();
     t->SetIsOnWithoutNotify(on);
-    auto* mark = Label(go, "Mark", {0.5f, 0.5f}, {0, 0}, {110, 40}, on ? "\u2714" : "\u2716", 22);
-    engine::Ref<ui::Text> markRef(mark);
-    t->onValueChanged.Add([markRef](bool v) {
-        if (markRef) markRef->text = v ? "\u2714" : "\u2716";
-    });
     return t;
 }
 
@@ -76,18 +77,19 @@ engine::GameObject* BuildCreatePanel(LobbyBuildContext& c, const std::string& na
     engine::GameObject* panel = Panel(c.content, name, {0.5f, 0.5f}, {0, 0}, {640, 500}, Style());
     panel->SetActive(false);
 
-    auto* friendly = Rect("FriendlyTableSettings", panel, {0.5f, 1}, {0, -20}, {640, 380});
-    auto* pro = Rect("ProTableSettings", panel, {0.5f, 1}, {0, -20}, {640, 380});
+    // Rect positions are centres: the settings block starts 20 below the panel's top.
+    auto* friendly = Rect("FriendlyTableSettings", panel, {0.5f, 1}, {0, -210}, {640, 380});
+    auto* pro = Rect("ProTableSettings", panel, {0.5f, 1}, {0, -210}, {640, 380});
     lobby.FriendlyTableSettings = RefOf(friendly);
     lobby.ProTableSettings = RefOf(pro);
 
-    float y = -10;
+    float y = -30;
     const auto row = [&y] {
         y -= 52;
         return engine::Vec2{0, y + 52};
     };
     if (shelem) {
-        auto* mode = Selector(friendly, "GameMode", row(), "GameMode", {"Normal", "Joker", "Naras"}, 0);
+        auto* mode = Selector(friendly, "GameMode", row(), "GameMode", {"Normal", "Joker", "Naras"}, 0, "GameModeOptions");
         mode->onValueChanged.Add([self](int v) {
             if (self) self->OnGameModeChange(v);
         });
@@ -100,11 +102,13 @@ engine::GameObject* BuildCreatePanel(LobbyBuildContext& c, const std::string& na
         if (self) self->OnEndScoreChange(v);
     });
     if (shelem) lobby.ScoreSelector = engine::Ref<ui::HorizontalSelector>(score);
-    auto* speed = Selector(friendly, "GameSpeed", row(), "PropertyGameSpeed", {"Normal", "Fast", "Very fast"}, lobby.TimeOut);
+    auto* speed = Selector(friendly, "GameSpeed", row(), "PropertyGameSpeed", {"Normal", "Fast", "Very fast"}, lobby.TimeOut,
+                          "PropertyGameSpeedOptions");
     speed->onValueChanged.Add([self](int v) {
         if (self) self->OnGameSpeedChange(v);
     });
-    auto* scoring = Selector(friendly, "ScoreType", row(), "GameScoreType", {"Classic", "Modern"}, lobby.ScoreType);
+    auto* scoring = Selector(friendly, "ScoreType", row(), "GameScoreType", {"Classic", "Modern"}, lobby.ScoreType,
+                            "PropertyGameScoreTypeOptions");
     scoring->onValueChanged.Add([self](int v) {
         if (self) self->OnGameScoreTypeChange(v);
     });
@@ -122,15 +126,16 @@ engine::GameObject* BuildCreatePanel(LobbyBuildContext& c, const std::string& na
     });
 
     // Pro tables have fixed settings; the player picks the game type and scoring only.
-    float py = -10;
+    float py = -30;
     if (shelem) {
-        auto* mode = Selector(pro, "ProGameMode", {0, py}, "GameMode", {"Normal", "Joker", "Naras"}, 0);
+        auto* mode = Selector(pro, "ProGameMode", {0, py}, "GameMode", {"Normal", "Joker", "Naras"}, 0, "GameModeOptions");
         mode->onValueChanged.Add([self](int v) {
             if (self) self->OnGameModeChange(v);
         });
         py -= 52;
     }
-    auto* proScoring = Selector(pro, "ProScoreType", {0, py}, "GameScoreType", {"Classic", "Modern"}, lobby.ScoreType);
+    auto* proScoring = Selector(pro, "ProScoreType", {0, py}, "GameScoreType", {"Classic", "Modern"}, lobby.ScoreType,
+                               "PropertyGameScoreTypeOptions");
     proScoring->onValueChanged.Add([self](int v) {
         if (self) self->OnGameScoreTypeChange(v);
     });
@@ -143,7 +148,8 @@ engine::GameObject* BuildCreatePanel(LobbyBuildContext& c, const std::string& na
     auto* create = Button(panel, "CreateButton", {0.5f, 0}, {110, 50}, {220, 60}, "Create", [self] {
         if (self) self->OnCreateRoomButtonClicked();
     });
-    create->label = engine::Ref<ui::Text>(Label(create->gameObject(), "Label", {0.5f, 0.5f}, {0, 0}, {210, 56}, "", 22));
+    create->label = engine::Ref<ui::Text>(
+        Label(create->gameObject(), "Label", {0.5f, 0.5f}, {0, 0}, {210, 56}, "", 26, engine::Color(0.12f, 0.12f, 0.15f, 1)));
     lobby.ButtonCreateText.push_back(create->label);
     PhraseButton(panel, "BackButton", {0.5f, 0}, {-110, 50}, {180, 60}, "Back", [self] {
         if (self) self->OnBackButtonClicked();
@@ -171,7 +177,8 @@ void BuildBars(LobbyBuildContext& c) {
     // The bars reach past the sides of a wide window; their contents keep to the middle 1280.
     for (auto* bar : {c.header, c.footer})
         Panel(bar, "Backdrop", {0.5f, 0.5f}, {0, 0}, {4000, bar->GetComponent<ui::RectTransform>()->sizeDelta.y}, Bar());
-    auto* name = Label(c.header, "UserName", {0, 0.5f}, {190, 0}, {340, 50}, "", 26, engine::Color::white(), true);
+    // Right of the own picture's place at the header's left end.
+    auto* name = Label(c.header, "UserName", {0, 0.5f}, {270, 0}, {340, 50}, "", 26, engine::Color::white(), true);
     name->alignment = ui::TextAlignment::Left;
     lobby.UserName = engine::Ref<ui::Text>(name);
     auto* online = Rect("PlayersOnlineObject", c.footer, {1, 0.5f}, {-170, 0}, {320, 50});
@@ -191,7 +198,7 @@ void BuildHome(LobbyBuildContext& c) {
     lobby.RoomListPanel = RefOf(home);
     // The table list goes here (its own builder); the main buttons stand on the left.
     auto* list = Panel(home, "TableList", {1, 0.5f}, {-370, 0}, {700, 520}, Style());
-    Translated(Label(list, "Title", {0.5f, 1}, {0, -30}, {660, 44}, "TitleAvailable", 26, Style().title, true),
+    Translated(Label(list, "Title", {0.5f, 1}, {0, -40}, {660, 44}, "TitleAvailable", 26, Style().title, true),
                "TitleAvailable");
     auto* menu = Rect("MainMenuButtons", home, {0, 0.5f}, {240, 0}, {440, 520});
     lobby.MainMenuButtons.push_back(RefOf(menu));
@@ -228,7 +235,7 @@ void BuildInsideRoom(LobbyBuildContext& c) {
     auto* name = Label(inside, "RoomName", {0.5f, 1}, {0, -36}, {860, 44}, "", 26, Style().title, true);
     lobby.RoomNameText = engine::Ref<ui::Text>(name);
     for (int s = 0; s < 4; ++s) {
-        static const engine::Vec2 at[4] = {{0, -150}, {260, 0}, {0, 150}, {-260, 0}};
+        static const engine::Vec2 at[4] = {{0, -110}, {260, 0}, {0, 110}, {-260, 0}};
         auto* seat = Panel(inside, "Seat" + std::to_string(s), {0.5f, 0.5f}, at[s], {200, 60}, Bar());
         lobby.SeatNames[s] = engine::Ref<ui::Text>(Label(seat, "Name", {0.5f, 0.5f}, {0, 0}, {190, 56}, "", 20));
         auto* arrow = Label(seat, "ChairArrow", {0.5f, 1}, {0, 24}, {40, 30}, "\u25BC", 22, Style().title);
