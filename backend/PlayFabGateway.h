@@ -407,6 +407,8 @@ private:
     // Stores the pending trophies together with the unsent ones.
     void KeepUnsentTrophies();
     static void StorePending(const char* key, int value);
+    // An XP write is on its way: a second deposit would count the same XP again.
+    bool depositInFlight_ = false;
 
     mutable bool customIdRefused_ = false;
     bool serverTimeKnown_ = false;

@@ -192,6 +192,10 @@ void PlayFabGateway::UpdateRecentOpponents() {
 void PlayFabGateway::DepositPlayerXP() {
     const int total = NewXP + PenaltyRelieve + GetRewardXP();
     if (total == 0) return;
+    if (depositInFlight_) {
+        Debug::LogWarning("An XP deposit is on its way; this one waits for the next");
+        return;
+    }
     Debug::Log("Adding XP:" + std::to_string(total));
     int level = GetLevel();
     int xp = GetXP() + total;
@@ -223,12 +227,14 @@ void PlayFabGateway::SetPlayerXPandLevelandDistribution(int xp, int level) {
     const int oldXP = heldXP, oldLevel = heldLevel;
     heldXP = xp;
     heldLevel = level;
+    depositInFlight_ = true;
     Send(
         "UpdateUserData",
         Json{{"Data", {{xpKey, std::to_string(xp)}, {levelKey, std::to_string(level)}, {"ApplicationVersion", Utils::AppVersion()}}},
              {"KeysToRemove", Json::array({prizeKey, "NewName"})},
              {"Permission", "Public"}},
         [this, xp, level, shelem](const Json&) {
+            depositInFlight_ = false;
             Debug::Log("XP updated successfully: level:" + std::to_string(level) + " xp:" + std::to_string(xp));
             NewXP = 0;
             // Only the running game's prize was deposited; the other game's stays to be claimed.
@@ -236,6 +242,7 @@ void PlayFabGateway::SetPlayerXPandLevelandDistribution(int xp, int level) {
             engine::App::Current().prefs().DeleteKey(Keys::XPEarn);
         },
         [this, xpKey, xp, level, shelem, oldXP, oldLevel](const backend::Error& e) {
+            depositInFlight_ = false;
             // The pending XP stays for the next deposit, so the level it was added to goes back.
             (shelem ? Data.ShelemXP : Data.HokmXP) = oldXP;
             (shelem ? Data.ShelemLevel : Data.HokmLevel) = oldLevel;
