@@ -1,6 +1,6 @@
 #pragma once
-// Lobby-side apps for the wallet, rewards and tier-board tests on the local backend service: each signed in with its own gateway, the sound
-// service made, and a canvas to build the economy panels on.
+// Lobby-side apps for the wallet, rewards and tier-board tests on the local backend service: each
+// signed in with its own gateway, the sound service made, and a canvas to build the panels on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +23,7 @@ protected:
         Player& p = customId.empty() ? SignedIn(name) : SignedIn(name, customId);
         engine::App::Scope s(*p.app);
         Utils::AppVersion() = "Shelem1.0";
+        p.gateway->NickName = name;
         AudioManger::CreateDefault();
         ui::AudioClips::ClearHistory();
         auto* cam = engine::GameObject::Create("Main Camera");

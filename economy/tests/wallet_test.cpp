@@ -10,14 +10,14 @@
 #include "economy/LowCoin.h"
 #include "economy/ReferralScript.h"
 #include "economy/WalletPanels.h"
-#include "economy/tests/EconomyRig.h"
+#include "economy/tests/RewardsRig.h"
 #include "platform/backend/CatalogItem.h"
 #include "platform/backend/Client.h"
 
-namespace economytest {
+namespace rewardstest {
 namespace {
 
-class WalletTest : public EconomyRig {
+class WalletTest : public RewardsRig {
 protected:
     WalletPanels::WalletView Wallet(Player& p) {
         engine::App::Scope s(*p.app);
@@ -250,4 +250,4 @@ TEST_F(WalletTest, LowCoinBuyButtonNeedsALevelAboveOne) {
 }
 
 }  // namespace
-}  // namespace economytest
+}  // namespace rewardstest
