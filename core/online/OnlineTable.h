@@ -19,6 +19,7 @@
 
 #include "core/cards/CardEnums.h"
 #include "core/online/OnlineTableSupport.h"
+#include "core/online/StallWatch.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
@@ -203,7 +204,16 @@ protected:
     // next deadline. Lets a fast-forwarding run jump only as far as nothing is due.
     std::optional<double> NextWake() const;
 
+    // A table that shows no new record for longer than a turn may last: logged, then the master
+    // broadcasts its record again or a member asks the master for it; when that brings nothing
+    // either, the table ends as on a lost master (back to the lobby).
+    void WatchForStall();
+    void RecoverFromStall();
+    void EndAsLostMaster();
+
     bool recordsReady_ = false;
+    StallWatch stall_;
+    std::uint64_t stallGeneration_ = 0;
     std::uint64_t wakeId_ = 0;
     engine::RoutineHandle stepCO_;  // the running step that finishes the current snapshot
 };

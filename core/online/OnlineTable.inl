@@ -415,6 +415,53 @@ template <class Table>
 void OnlineTable<Table>::Update() {
     Table::Update();
     for (int i = 0; i < 4; ++i) SetShown(GiveUpSign[i], GiveUpStatus[i]);
+    WatchForStall();
+}
+
+// ---------------------------------------------------------------- stalls
+
+template <class Table>
+void OnlineTable<Table>::WatchForStall() {
+    StateManager* states = MyStateManager.get();
+    TimeManager* timer = MyTimeManager.get();
+    if (!states || !timer) return;
+    if (states->Generation() != stallGeneration_) {
+        stallGeneration_ = states->Generation();
+        if (states->CurrentState) stall_.Shown(states->CurrentState->data);
+    }
+    // A paused table waits on purpose; a finished one has nothing more to show.
+    const bool watching = InRoom() && !IsGameFinished && !timer->Pause;
+    switch (stall_.Tick(engine::App::Current().time().deltaTime, watching, timer->StallLimit())) {
+        case StallWatch::Verdict::Fine: break;
+        case StallWatch::Verdict::Recover: RecoverFromStall(); break;
+        case StallWatch::Verdict::GiveUp: EndAsLostMaster(); break;
+    }
+}
+
+template <class Table>
+void OnlineTable<Table>::RecoverFromStall() {
+    const bool master = IsMaster();
+    engine::Debug::LogError(std::string("The online ") + TableName() + " table has shown no new record in " +
+                            ToString(gameState) + " for longer than " +
+                            std::to_string(static_cast<int>(MyTimeManager->StallLimit())) + " s; " +
+                            (master ? "broadcasting the record again" : "asking the master for its record"));
+    if (master) {
+        // A snapshot that never finished would hold the broadcast back behind it.
+        MyStateManager->ClearStates();
+        stepCO_.Stop();
+        BroadCastModifiedData();
+    } else if (NetworkManager) {
+        NetworkManager->NeedFreshData();
+    }
+}
+
+template <class Table>
+void OnlineTable<Table>::EndAsLostMaster() {
+    engine::Debug::LogError(std::string("The online ") + TableName() + " table still shows no new record in " +
+                            ToString(gameState) + (IsMaster() ? "; no member answers" : "; the master does not answer") +
+                            ": leaving the table as on a lost master");
+    CancelAction();
+    LevelLoader::ReturnToLobby();
 }
 
 template <class Table>

@@ -101,6 +101,9 @@ public:
     // The current turn's limit for that seat (steps of the limit chain), and the master's deadline.
     float TurnLimit(const CardPlayer* seat) const;
     float MasterDeadline(const CardPlayer* seat, float limit) const;
+    // How long a table may show no new record before it counts as stalled: longer than the longest
+    // turn (the widow's, four turn times) with the master's wait and the waiting-for-host delay.
+    float StallLimit() const { return 5 * TIMEOUT + DISCONNECTED_PLAYER_TIMEOUT + WaitingForHostDelay; }
     // The bar colour at fraction f of the turn: green to yellow to red, blended on 8-bit channels.
     static engine::Color BarColor(float f);
 
