@@ -1,11 +1,14 @@
 #include "core/animation/AbstractCardAnimation.h"
 
+#include <array>
 #include <exception>
+#include <unordered_map>
 
 #include "core/cards/Card.h"
 #include "core/constants/Constants.h"
 #include "core/presentation/AudioManger.h"
 #include "core/util/Utils.h"
+#include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/tween/Tweener.h"
@@ -44,9 +47,34 @@ void AbstractCardAnimation::CallAnimationFunction(const AnimationFunc& func, Car
 
 engine::Routine AbstractCardAnimation::MoveCard() { return Run(weak_from_this().lock(), this); }
 
-void AbstractCardAnimation::Jump(Card* c) {
+namespace {
+
+// The tweens of each card's latest move, so the next move can stop exactly those: a flip or a
+// wobble running on the card is left alone (stopping a flip midway left the card squashed).
+struct CardMoveTweens {
+    std::unordered_map<const engine::GameObject*, std::array<ui::Tween, 3>> byCard;
+};
+
+std::array<ui::Tween, 3>& LatestMove(const engine::GameObject* go) {
+    auto& moves = engine::App::Current().Statics<CardMoveTweens>().byCard;
+    // Forget moves that are over, so the table does not grow with every card ever moved.
+    if (moves.size() > 256)
+        std::erase_if(moves, [](const auto& m) {
+            return !m.second[0].IsActive() && !m.second[1].IsActive() && !m.second[2].IsActive();
+        });
+    return moves[go];
+}
+
+}  // namespace
+
+void AbstractCardAnimation::TakeOver(engine::GameObject* go) {
     // A move takes the card over: an earlier, longer move must not carry it back afterwards.
-    ui::Tweener::Kill(c->gameObject());
+    for (const ui::Tween& t : LatestMove(go)) t.Kill();
+}
+
+void AbstractCardAnimation::Jump(Card* c) {
+    TakeOver(c->gameObject());
+    LatestMove(c->gameObject()) = {};
     auto& t = c->transform();
     t.SetPosition({destination.x, destination.y, 0});
     t.SetRotation(rotation);
@@ -55,10 +83,10 @@ void AbstractCardAnimation::Jump(Card* c) {
 
 void AbstractCardAnimation::StartTweens(Card* c) {
     engine::GameObject* go = c->gameObject();
-    ui::Tweener::Kill(go);
-    MoveCard(go, {destination.x, destination.y, 0}, AnimationTime);
-    ui::Tweener::RotateLocal(go, rotation.EulerAngles(), AnimationTime).SetEase(Ease());
-    if (ScaleDown) ScaleCard(go, ScaleDownVector, AnimationTime);
+    TakeOver(go);
+    LatestMove(go) = {MoveCard(go, {destination.x, destination.y, 0}, AnimationTime),
+                      ui::Tweener::RotateLocal(go, rotation.EulerAngles(), AnimationTime).SetEase(Ease()),
+                      ScaleDown ? ScaleCard(go, ScaleDownVector, AnimationTime) : ui::Tween{}};
 }
 
 engine::Routine AbstractCardAnimation::Run(std::shared_ptr<AbstractCardAnimation> keep, AbstractCardAnimation* self) {

@@ -65,6 +65,7 @@ public:
 
 private:
     static engine::Routine Run(std::shared_ptr<AbstractCardAnimation> keep, AbstractCardAnimation* self);
+    static void TakeOver(engine::GameObject* go);
     void Jump(Card* c);
     void StartTweens(Card* c);
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/animation/HokmCardAnimator.h"
+#include "core/seats/CardPlayer.h"
 #include "modes/hokm/HokmDataManager.h"
 #include "modes/hokm/HokmGame.h"
 #include "modes/hokm/HokmRuleBasedPlayer.h"
@@ -50,6 +51,7 @@ Game* BuildSinglePlayerScene(engine::App& app) {
     TableScene::WireTable(game, base.animator, base.bot);
 
     TableScene::StartTable(base.animGo, game);
+    if (CardPlayer* me = game->LocalPlayer()) me->PlayerName = game->PlayerNames[0]->text;
     return game;
 }
 

@@ -9,6 +9,8 @@
 #include "core/services/ProfilePanelOperations.h"
 #include "core/widgets/ScoreEffect.h"
 #include "core/widgets/SummeryEntry.h"
+#include "core/presentation/Localization.h"
+#include "modes/session/panels/LabelRules.h"
 #include "modes/session/panels/TableWiring.h"
 #include "modes/shelem/Bidding.h"
 #include "modes/shelem/RuleBasedReader.h"
@@ -208,6 +210,8 @@ void WireTable(Game* game, CardAnimator* animator, RuleBasedReader* reader, Shel
 std::array<GameObject*, 4> BuildSeatIcons(GameObject* canvas, Game* game, Bidding* bidding, CardAnimator* animator,
                                           const SeatIconLayout& layout) {
     std::array<GameObject*, 4> icons{};
+    auto* rules = canvas->GetComponent<LabelRules>();
+    if (!rules) rules = canvas->AddComponent<LabelRules>();
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i);
         const SeatIconLayout::Place p = layout.icons[i];
@@ -228,10 +232,12 @@ std::array<GameObject*, 4> BuildSeatIcons(GameObject* canvas, Game* game, Biddin
         shadowImg->color = Color(0, 0, 0, 0);
         bidding->BidShadow[i] = shadowImg;
         bidding->BidText[i] = Label(canvas, "BidText" + n, p.anchor, at, {120, 36}, "", 22);
+        rules->ShowBehindText(shadowImg, bidding->BidText[i].get());
         const Vec2 scoreAt{p.pos.x + layout.scores[i].x, p.pos.y + layout.scores[i].y};
         game->PlayerScores[i] = Label(canvas, "PlayerScore" + n, p.anchor, scoreAt, {90, 30}, "", 22);
         game->ScoreEffectValue[i] =
             Label(canvas, "ScoreEffectValue" + n, p.anchor, {scoreAt.x, scoreAt.y - 30}, {90, 30}, "", 18);
+        rules->ShowWhenDifferent(game->ScoreEffectValue[i].get(), game->PlayerScores[i].get());
     }
     return icons;
 }
@@ -259,7 +265,8 @@ void BuildScoreBoard(GameObject* canvas, Game* game, float rightX, float trumpY)
 }
 
 ui::Button* BuildLastTrickButton(GameObject* canvas, Game* game) {
-    ui::Button* lastTrick = Button(canvas, "LastTrickButton", {1, 0}, {-90, 70}, {150, 48}, "Last trick",
+    ui::Button* lastTrick = Button(canvas, "LastTrickButton", {1, 0}, {-90, 200}, {150, 48},
+                                   Localization::Default().Translate("LastHand"),
                                    [g = engine::Ref<Game>(game)] {
                                        if (g) g->ShowLastTrick();
                                    });
@@ -350,20 +357,27 @@ void BuildDialogs(GameObject* canvas, Game* game) {
 }
 
 ui::Button* BuildScoreWindow(GameObject* canvas, Game* game, bool roundScoresApart) {
-    GameObject* scoreGo = Rect("ScoreWindow", canvas, {0.5f, 0.5f}, {0, 30}, {620, 360});
+    GameObject* scoreGo = Rect("ScoreWindow", canvas, {0.5f, 0.5f}, {0, 30}, {620, 300});
     TableScene::Fill(scoreGo, kStyle);
     auto* score = scoreGo->AddComponent<ui::ModalWindow>();
-    score->descriptionObject = Label(scoreGo, "Description", {0.5f, 1}, {0, -60}, {560, 40}, "", 24, kInk);
+    // Whose contract it was, in the colour the round's outcome has for this side.
+    ui::Text* side = Label(scoreGo, "Title", {0.5f, 1}, {0, -32}, {560, 36}, "", 26, kInk, true);
+    score->descriptionObject = Label(scoreGo, "Description", {0.5f, 1}, {0, -90}, {560, 70}, "", 24, kInk);
     game->ScoreDescription = score->descriptionObject;
-    game->ScoreLeaderName = Label(scoreGo, "LeaderName", {0.5f, 1}, {0, -110}, {560, 36}, "", 22, kInk);
+    game->ScoreLeaderName = Label(scoreGo, "LeaderName", {0.5f, 1}, {0, -148}, {560, 36}, "", 22, kInk);
     game->PlayerScoresObject =
-        roundScoresApart ? Rect("RoundScores", scoreGo, {0.5f, 0.5f}, {0, -20}, {560, 80}) : scoreGo;
-    ui::Button* ok = Button(scoreGo, "Ok", {0.5f, 0}, {0, 50}, {160, 52}, "OK", [] {});
+        roundScoresApart ? Rect("RoundScores", scoreGo, {0.5f, 0.5f}, {0, -40}, {560, 40}) : scoreGo;
+    ui::Button* ok = Button(scoreGo, "Ok", {0.5f, 0}, {0, 46}, {160, 52}, "OK", [] {});
     score->confirmButton = ok;
     // The window woke before its button existed: hook the button now.
     score->WireButtons();
     score->onConfirm.Add([g = engine::Ref<Game>(game)] {
         if (g) g->OnOkClicked();
+    });
+    game->RoundScored.Add([g = engine::Ref<Game>(game), side = engine::Ref<ui::Text>(side)](const RoundResult&) {
+        if (!g || !side) return;
+        side->text = Localization::Default().Translate(g->MyTeamHoldsContract() ? "PointsUs" : "PointsThem");
+        if (g->ScoreDescription) side->color = g->ScoreDescription->color;
     });
     scoreGo->SetActive(false);
     game->ScoreWindow = score;
@@ -379,24 +393,44 @@ void BuildSummaryAndCelebration(GameObject* canvas, GameObject* templates, Game*
     }
     game->ScoreEffectManager = effect;
 
-    GameObject* summaryPanel = TableScene::Panel(canvas, "Summary", {0.5f, 0.5f}, {0, 0}, {700, 420}, kStyle);
-    GameObject* rows = Rect("SummeryEntryContent", summaryPanel, {0.5f, 0.5f}, {0, -20}, {680, 340});
+    // The summary: its title, a header over each column, the rows in a list and OK under them.
+    const Localization& texts = Localization::Default();
+    GameObject* summaryPanel = TableScene::Panel(canvas, "Summary", {0.5f, 0.5f}, {0, 0}, {700, 440}, kStyle);
+    Label(summaryPanel, "Title", {0.5f, 1}, {0, -28}, {660, 36}, texts.Translate("Summery"), 26, kInk, true);
+    struct Column {
+        const char* name;
+        const char* header;  // translation key; none for the empty icon column
+        float x, width;
+    };
+    const std::array<Column, 7> columns{{{"Icon", nullptr, 0, 0},
+                                         {"Leader", "Leader", 20, 150},
+                                         {"Bid", "PointsBid", 175, 90},
+                                         {"Earned", "PointsEarned", 270, 100},
+                                         {"Lost", "PointsLost", 375, 100},
+                                         {"TotalUs", "TotalPointsUs", 480, 95},
+                                         {"TotalThem", "TotalPointsThem", 580, 95}}};
+    GameObject* header = Rect("Header", summaryPanel, {0.5f, 1}, {0, -72}, {680, 44});
+    for (const Column& c : columns)
+        if (c.header)
+            Label(header, std::string(c.name) + "Header", {0, 0.5f}, {c.x + c.width / 2, 0}, {c.width, 44},
+                  texts.Translate(c.header), 16, kInk, true);
+    GameObject* rows = Rect("SummeryEntryContent", summaryPanel, {0.5f, 0}, {0, 84 + 128}, {680, 256});
     auto* list = rows->AddComponent<ui::ScrollList>();
-    list->rowHeight = 34;
-    list->viewportHeight = 340;
+    list->rowHeight = 32;
+    list->viewportHeight = 256;
     engine::Ref<GameObject> summaryRef(summaryPanel);
-    Button(summaryPanel, "Close", {0.5f, 0}, {0, 24}, {120, 40}, "OK", [summaryRef] {
+    Button(summaryPanel, "Close", {0.5f, 0}, {0, 40}, {140, 48}, "OK", [summaryRef] {
         if (summaryRef) summaryRef->SetActive(false);
     });
     summaryPanel->SetActive(false);
     game->SummeryEntryContent = rows;
     game->originalPosition = rows;
-    GameObject* rowTemplate = Rect("SummeryEntry", templates, {0.5f, 1}, {0, 0}, {680, 34});
+    GameObject* rowTemplate = Rect("SummeryEntry", templates, {0.5f, 1}, {0, 0}, {680, 32});
     auto* entry = rowTemplate->AddComponent<SummeryEntry>();
-    const std::array<const char*, 7> columns{"Icon", "Leader", "Bid", "Earned", "Lost", "TotalUs", "TotalThem"};
     std::array<ui::Text*, 7> cells{};
     for (std::size_t c = 0; c < columns.size(); ++c)
-        cells[c] = Label(rowTemplate, columns[c], {0, 0.5f}, {50 + 95.0f * c, 0}, {90, 30}, "", 18, kInk);
+        cells[c] = Label(rowTemplate, columns[c].name, {0, 0.5f}, {columns[c].x + columns[c].width / 2, 0},
+                         {columns[c].width, 30}, "", 18, kInk);
     entry->Icon = cells[0];
     entry->Leader = cells[1];
     entry->Bid = cells[2];
@@ -405,7 +439,7 @@ void BuildSummaryAndCelebration(GameObject* canvas, GameObject* templates, Game*
     entry->TotalUs = cells[5];
     entry->TotalThem = cells[6];
     game->SummeryEntryPrefab = rowTemplate;
-    ui::Button* summaryButton = Button(canvas, "SummeryButton", {1, 0}, {-90, 125}, {150, 48}, "Summary", [summaryRef] {
+    ui::Button* summaryButton = Button(canvas, "SummeryButton", {1, 0}, {-90, 255}, {150, 48}, texts.Translate("Summery"), [summaryRef] {
         if (summaryRef) summaryRef->SetActive(true);
     });
     summaryButton->gameObject()->SetActive(false);

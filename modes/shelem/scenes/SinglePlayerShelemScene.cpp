@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/animation/CardAnimator.h"
+#include "core/seats/CardPlayer.h"
 #include "modes/shelem/Bidding.h"
 #include "modes/shelem/RuleBasedReader.h"
 #include "modes/shelem/ShelemDataManager.h"
@@ -82,6 +83,8 @@ void BuildSinglePlayerScene(engine::App&) {
     parts->higherButton = bids.higher;
 
     TableScene::StartTable(base.animGo, game);
+    // The seat's name as the round result and the summary tell it.
+    if (CardPlayer* me = game->LocalPlayer()) me->PlayerName = game->PlayerNames[0]->text;
 }
 
 void RegisterSinglePlayerScene(engine::App& app) {

@@ -109,7 +109,11 @@ SDL_Surface* SpriteArt::Draw(const std::string& name, int w, int h) {
         case SpriteName::Kind::Rank: Badge(s, n.index, false); break;
         case SpriteName::Kind::Tier: Badge(s, n.index, true); break;
         case SpriteName::Kind::Picture: Picture(s, n.which); break;
-        default: Tile(s, name); break;
+        default:
+            if (name == "Crown") Crown(s);
+            else if (name == "Ring") Ring(s);
+            else Tile(s, name);
+            break;
     }
     SDL_UnlockSurface(s);
     return s;
@@ -277,6 +281,31 @@ void SpriteArt::Picture(SDL_Surface* s, const std::string& which) {
         Raster::FillCircle(s, w / 2, h * 0.38f, m * 0.18f, fg);
         Raster::FillRoundRect(s, w * 0.22f, h * 0.62f, w * 0.56f, h * 0.5f, m * 0.25f, fg);
     }
+}
+
+// A white crown (the sprite's colour tints it): a band with three points and a jewel on each.
+void SpriteArt::Crown(SDL_Surface* s) {
+    const float w = static_cast<float>(s->w), h = static_cast<float>(s->h), m = std::min(w, h);
+    const Color white(1, 1, 1, 1);
+    // Three points on a band, each point a triangle of its own.
+    const engine::Vec2 points[3][3] = {{{w * 0.06f, h * 0.60f}, {w * 0.06f, h * 0.28f}, {w * 0.38f, h * 0.60f}},
+                                       {{w * 0.28f, h * 0.60f}, {w * 0.50f, h * 0.12f}, {w * 0.72f, h * 0.60f}},
+                                       {{w * 0.62f, h * 0.60f}, {w * 0.94f, h * 0.28f}, {w * 0.94f, h * 0.60f}}};
+    for (const auto& p : points) Raster::FillPolygon(s, p, 3, white);
+    Raster::FillRoundRect(s, w * 0.06f, h * 0.58f, w * 0.88f, h * 0.34f, m * 0.04f, white);
+    Raster::FillRoundRect(s, w * 0.06f, h * 0.76f, w * 0.88f, h * 0.16f, m * 0.04f, Color(0.8f, 0.8f, 0.8f, 1));
+    Raster::FillCircle(s, w * 0.06f, h * 0.28f, m * 0.08f, white);
+    Raster::FillCircle(s, w * 0.50f, h * 0.12f, m * 0.08f, white);
+    Raster::FillCircle(s, w * 0.94f, h * 0.28f, m * 0.08f, white);
+}
+
+// A rounded frame with a soft edge, to ring a picture.
+void SpriteArt::Ring(SDL_Surface* s) {
+    const float w = static_cast<float>(s->w), h = static_cast<float>(s->h), m = std::min(w, h);
+    const float line = std::max(2.0f, m * 0.07f);
+    Raster::StrokeRoundRect(s, 0, 0, w, h, m * 0.16f, line * 1.8f, Color(1, 1, 1, 0.35f));
+    Raster::StrokeRoundRect(s, line * 0.4f, line * 0.4f, w - line * 0.8f, h - line * 0.8f, m * 0.14f, line,
+                            Color(1, 1, 1, 1));
 }
 
 void SpriteArt::Tile(SDL_Surface* s, const std::string& name) {

@@ -1,8 +1,8 @@
 #pragma once
 // Pictures drawn from sprite names, so the app ships no image files: card faces from the card byte
 // (rank and suit signs, red or black, the two jokers) in one of several face sets, card backs and
-// table backgrounds by their number, rank and tier badges, player pictures, and a plain tile for
-// any other name.
+// table backgrounds by their number, rank and tier badges, player pictures, the crown, a ring to frame
+// a picture, and a plain tile for any other name.
 #include <string>
 
 #include <SDL.h>
@@ -29,6 +29,8 @@ private:
     void Background(SDL_Surface* s, int index);
     void Badge(SDL_Surface* s, int index, bool tier);
     void Picture(SDL_Surface* s, const std::string& which);
+    void Crown(SDL_Surface* s);
+    void Ring(SDL_Surface* s);
     void Tile(SDL_Surface* s, const std::string& name);
     // Writes a (shaped) text centred on (cx, cy), optionally upside down.
     void Write(SDL_Surface* s, const std::string& utf8, float cx, float cy, int px, engine::Color c, bool bold,

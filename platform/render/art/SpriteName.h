@@ -1,7 +1,7 @@
 #pragma once
 // What a sprite name asks for. The app's image sets name their pictures
 //   "CardFront/<set>/<card byte>", "CardBack/<i>", "Background/<i>", "Rank/<i>", "Tier/<i>",
-//   "Picture/<which>" (Loading, Default, Bot, EmptySpot)
+//   "Picture/<which>" (Loading, Default, Bot, EmptySpot), "Crown", "Ring"
 // and anything else is drawn as a plain tile.
 #include <string>
 
