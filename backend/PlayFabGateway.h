@@ -336,6 +336,10 @@ public:
     void RefreshMyMembership() override;
     // Another player's clan (title-player id); the callback may be null.
     void ListMembership(const std::string& player_id, ListMembershipsFunc* callback);
+    // The same with an answer of the caller's own, so a caller that goes away leaves nothing behind.
+    using MembershipAnswer =
+        std::function<void(const std::string&, const EntityKey&, const std::string&, const std::string&)>;
+    void ListMembership(const std::string& player_id, MembershipAnswer callback);
     void CreateGroup(const std::string& name, const std::string& description, int minimum_level,
                      std::function<void()> SuccessCallback);
     void UpdateGroupMetadata(const std::string& desc);
@@ -354,6 +358,13 @@ public:
     void DeleteMyGroup();
     void ListMyGroupMembers() override;
     void ListOtherGroupMembers(const EntityKey& group);
+    // Another clan's members and description answered to the caller alone, so a clan's detail
+    // view and the own-clan panel never fill each other's lists.
+    using MembersAnswer = std::function<void(const std::vector<Json>&)>;
+    void ListOtherGroupMembers(const EntityKey& group, MembersAnswer callback);
+    void GetOtherGroupMetadata(const EntityKey& group, std::function<void(const std::string&, int)> callback);
+    // The own clan's member count as the service holds it now; the answer does not come without a clan.
+    void CountMyGroupMembers(std::function<void(int)> callback);
     void SendAnnouncement(char type, const std::string& player_id, int level, const std::string& name,
                           const std::string& text);
 
@@ -386,8 +397,8 @@ private:
     Json MyGroupKey() const;
     void ApplyMemberships(const Json& answer);
     void StoreGroupMetadata(const Json& group, const std::string& description, int minimum_level, Result onStored);
-    void ReadGroupMetadata(const Json& group);
-    void ListGroupMembers(const Json& group, bool own);
+    void ReadGroupMetadata(const Json& group, std::function<void(const std::string&, int)> callback = nullptr);
+    void ListGroupMembers(const Json& group, bool own, MembersAnswer callback = nullptr);
     void KeepOwnMembers(const std::vector<Json>& roles);
     void OnEmailLoginFailed(const std::string& email, const backend::Error& error);
     void LoadPayload(const Json& payload);

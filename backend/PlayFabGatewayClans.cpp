@@ -126,6 +126,13 @@ void PlayFabGateway::RefreshMyMembership() {
 }
 
 void PlayFabGateway::ListMembership(const std::string& player_id, ListMembershipsFunc* callback) {
+    ListMembership(player_id, MembershipAnswer(callback ? [callback](const std::string& p, const EntityKey& g,
+                                                                     const std::string& n, const std::string& r) {
+        callback->Raise(p, g, n, r);
+    } : MembershipAnswer()));
+}
+
+void PlayFabGateway::ListMembership(const std::string& player_id, MembershipAnswer callback) {
     if (player_id.empty()) return;
     Send(
         "ListMembership", Json{{"Entity", Key(player_id, "title_player_account")}},
@@ -138,14 +145,14 @@ void PlayFabGateway::ListMembership(const std::string& player_id, ListMembership
             }
             if (!callback) return;
             if (groups.empty()) {
-                callback->Raise(player_id, EntityKey{}, std::string(), std::string());
+                callback(player_id, EntityKey{}, std::string(), std::string());
                 return;
             }
             const Json& g = groups.front();
             const Json group = g.value("Group", Json::object());
             const Json roles = g.value("Roles", Json::array());
-            callback->Raise(player_id, EntityKey{Field(group, "Id"), Field(group, "Type")}, Field(g, "GroupName"),
-                            roles.is_array() && !roles.empty() ? Field(roles.back(), "RoleId") : std::string());
+            callback(player_id, EntityKey{Field(group, "Id"), Field(group, "Type")}, Field(g, "GroupName"),
+                     roles.is_array() && !roles.empty() ? Field(roles.back(), "RoleId") : std::string());
         },
         [this](const backend::Error& e) { OnOperationFailed(e); });
 }
@@ -199,12 +206,15 @@ void PlayFabGateway::StoreGroupMetadata(const Json& group, const std::string& de
          std::move(onStored), [this](const backend::Error& e) { GenerateErrorReport(e, "Something went wrong"); });
 }
 
-void PlayFabGateway::ReadGroupMetadata(const Json& group) {
+void PlayFabGateway::ReadGroupMetadata(const Json& group, std::function<void(const std::string&, int)> callback) {
     Send(
         "GetObjects", Json{{"Entity", group}},
-        [this](const Json& r) {
+        [this, callback](const Json& r) {
             const Json meta = MetaData(r);
-            GroupMetadataCallback.Raise(Field(meta, "Description"), IntField(meta, "MinimumLevel").value_or(0));
+            const std::string description = Field(meta, "Description");
+            const int level = IntField(meta, "MinimumLevel").value_or(0);
+            if (callback) callback(description, level);
+            else GroupMetadataCallback.Raise(description, level);
         },
         [this](const backend::Error& e) { GenerateErrorReport(e, "Something went wrong"); });
 }
@@ -400,11 +410,11 @@ void PlayFabGateway::DeleteMyGroup() {
         [this](const backend::Error& e) { OnOperationFailed(e); });
 }
 
-void PlayFabGateway::ListGroupMembers(const Json& group, bool own) {
+void PlayFabGateway::ListGroupMembers(const Json& group, bool own, MembersAnswer callback) {
     const std::string id = group.value("Id", std::string());
     Send(
         "ListGroupMembers", Json{{"Group", group}},
-        [this, own, id](const Json& r) {
+        [this, own, id, callback](const Json& r) {
             std::vector<Json> roles;
             if (auto it = r.find("Members"); it != r.end() && it->is_array())
                 for (const auto& role : *it)
@@ -417,7 +427,8 @@ void PlayFabGateway::ListGroupMembers(const Json& group, bool own) {
             } else {
                 Debug::Log("Successfully got group members of " + id);
             }
-            RefershMembersCallback.Raise(roles);
+            if (callback) callback(roles);
+            else RefershMembersCallback.Raise(roles);
         },
         [this](const backend::Error& e) { GenerateErrorReport(e, "Something went wrong"); });
 }
@@ -458,4 +469,23 @@ void PlayFabGateway::ListMyGroupMembers() {
 void PlayFabGateway::ListOtherGroupMembers(const EntityKey& group) {
     if (!RefershMembersCallback) return;
     ListGroupMembers(Key(group.Id, group.Type), false);
+}
+
+void PlayFabGateway::ListOtherGroupMembers(const EntityKey& group, MembersAnswer callback) {
+    ListGroupMembers(Key(group.Id, group.Type), false, std::move(callback));
+}
+
+void PlayFabGateway::GetOtherGroupMetadata(const EntityKey& group,
+                                           std::function<void(const std::string&, int)> callback) {
+    ReadGroupMetadata(Key(group.Id, group.Type), std::move(callback));
+}
+
+void PlayFabGateway::CountMyGroupMembers(std::function<void(int)> callback) {
+    if (!MyGroupEntity) return;
+    ListGroupMembers(MyGroupKey(), true, [callback](const std::vector<Json>& roles) {
+        int n = 0;
+        for (const auto& role : roles)
+            if (auto it = role.find("Members"); it != role.end() && it->is_array()) n += static_cast<int>(it->size());
+        if (callback) callback(n);
+    });
 }

@@ -142,8 +142,10 @@ void RizaDuzi::Subscribe() {
                 std::string partner = it->second;
                 pendingPrivate_.erase(it);
                 PrivateMessageRefused.Raise(partner, reason);
-            } else if (pendingGroupLines_.erase(rid)) {
-                GroupMessageRefused.Raise(reason);
+            } else if (auto line = pendingGroupLines_.find(rid); line != pendingGroupLines_.end()) {
+                std::string text = line->second;
+                pendingGroupLines_.erase(line);
+                GroupMessageRefused.Raise(text, reason);
             }
         },
         this);
@@ -212,7 +214,7 @@ bool RizaDuzi::SendGroupMessage(const std::string& text) {
     if (!CanSend() || !gw || !gw->HasJoinedClan()) return false;
     std::uint32_t rid = FC->client().SendLine(ClanChannel(gw->GetMyGroupId()), text);
     if (!rid) return false;
-    pendingGroupLines_.insert(rid);
+    pendingGroupLines_[rid] = text;
     // A refusal comes within a round trip; older requests were taken.
     while (pendingGroupLines_.size() > kPendingKept) pendingGroupLines_.erase(pendingGroupLines_.begin());
     return true;

@@ -52,8 +52,8 @@ public:
     StringFunc RejectInvite;
     // A private message the service refused: partner, reason.
     engine::Event<const std::string&, const std::string&> PrivateMessageRefused;
-    // A clan line the service refused: reason.
-    StringFunc GroupMessageRefused;
+    // A clan line the service refused: the line, reason.
+    engine::Event<const std::string&, const std::string&> GroupMessageRefused;
 
     // ---- state ----
     std::vector<std::string> ChannelsJoined;
@@ -142,7 +142,7 @@ private:
     std::set<std::string> takenLines_;      // ids of clan lines taken in this run
     std::set<std::string> seenWhispers_;    // ids of whispers handled in this run
     std::map<std::uint32_t, std::string> pendingPrivate_;  // request id -> partner
-    std::set<std::uint32_t> pendingGroupLines_;
+    std::map<std::uint32_t, std::string> pendingGroupLines_;  // request id -> line
     std::optional<std::pair<int, std::string>> ownStatus_;
     engine::RoutineHandle presenceRefresh_;
 };

@@ -69,7 +69,8 @@ void ChatManager::OnEnable() {
     social::RizaDuzi* hub = PanelSupport::Hub();
     if (!hub) return;
     hub->PublicMessageReceived.Add([this](const chat::ChatMessage& line) { OnGetMessages(line); }, this);
-    hub->GroupMessageRefused.Add([this](const std::string& reason) { OnRefused(reason); }, this);
+    hub->GroupMessageRefused.Add([this](const std::string& line, const std::string& reason) { OnRefused(line, reason); },
+                                 this);
     PanelSupport::SetActive(ChatButtons, true);
     hub->DisplayChatHistory();
 }
@@ -171,14 +172,18 @@ bool ChatManager::Send(const std::string& line, const std::string& text) {
         ShowError("ChatSendFailed");
         return false;
     }
+    lastSentLine_ = line;
     lastSentText_ = text;
     ChatInput->SetText("");
     return true;
 }
 
-// The service refused a line already sent: the text comes back unless the player typed anew.
-void ChatManager::OnRefused(const std::string& reason) {
+// The service refused a line the player sent: the text comes back unless the player typed anew.
+// Lines the app sends for the player (announcements) are none of the panel's business.
+void ChatManager::OnRefused(const std::string& line, const std::string& reason) {
+    if (line != lastSentLine_) return;
     engine::Debug::LogWarning("Clan line refused: " + reason);
+    lastSentLine_.clear();
     if (ChatInput && ChatInput->text().empty()) ChatInput->SetText(lastSentText_);
     ShowError("ChatSendFailed");
 }

@@ -78,7 +78,7 @@ private:
     void ShowError(const std::string& phrase);
     // Sends the line; false (the input kept, the player told) when the hub could not take it.
     bool Send(const std::string& line, const std::string& text);
-    void OnRefused(const std::string& reason);
+    void OnRefused(const std::string& line, const std::string& reason);
     engine::Routine ShowUnreadLater();
-    std::string lastSentText_;
+    std::string lastSentLine_, lastSentText_;
 };

@@ -1,5 +1,6 @@
 #include "social/panels/MessageEntry.h"
 
+#include "backend/PlayFabGateway.h"
 #include "core/presentation/ImageManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/widgets/Image.h"
 #include "platform/ui/widgets/Text.h"
 #include "social/panels/ChatReportForm.h"
+#include "social/panels/ClanProfile.h"
 #include "social/panels/PanelSupport.h"
 
 std::optional<std::string> MessageEntry::AgeText(Age age) {
@@ -51,6 +53,26 @@ void MessageEntry::Update() {
 
 void MessageEntry::ClickOnPicture() {
     if (!GroupChat || !ClanProfilePanel) return;
+    auto* card = ClanProfilePanel->GetComponent<ClanProfile>();
+    PlayFabGateway* gw = PanelSupport::Gateway();
+    if (!card || !gw) return;
+    card->OpenPanelClan();
+    engine::Ref<MessageEntry> self(this);
+    gw->GetPlayerInfo(PlayFabID, [self](const nlohmann::json& info) {
+        PlayFabGateway* g = PanelSupport::Gateway();
+        if (!self || !g) return;
+        const auto account = info.value("InfoResultPayload", nlohmann::json::object()).value("AccountInfo", nlohmann::json::object());
+        const auto title = account.value("TitleInfo", nlohmann::json::object()).value("TitlePlayerAccount", nlohmann::json::object());
+        self->PlayerTitleId = title.is_object() ? title.value("Id", std::string()) : std::string();
+        g->ListMembership(self->PlayerTitleId, PlayFabGateway::MembershipAnswer([self](
+                                                   const std::string&, const PlayFabGateway::EntityKey&,
+                                                   const std::string&, const std::string& role) {
+            if (!self || !self->ClanProfilePanel) return;
+            if (auto* shown = self->ClanProfilePanel->GetComponent<ClanProfile>())
+                shown->ShowPlayerInfo(self->UserName ? self->UserName->text : std::string(), self->PlayFabID,
+                                      self->PlayerTitleId, self->Level, self->VIP, role, false);
+        }));
+    });
 }
 
 void MessageEntry::ReportMessage() {

@@ -57,4 +57,13 @@ public:
                                              const SocialSceneOptions& options);
     static FriendPanelOperations* BuildFriends(engine::GameObject* parent, const SocialDialogs& dialogs,
                                                const SocialSceneOptions& options, ui::Button** openButton);
+    // The own-clan panel starts hidden: the lobby header opens it.
+    static ClanOperations* BuildClan(engine::GameObject* parent, const SocialDialogs& dialogs,
+                                     const SocialSceneOptions& options, ChatManager* chat);
+    // The member card, on the object named "ClanProfilePanel".
+    static ClanProfile* BuildMemberCard(engine::GameObject* parent, const SocialDialogs& dialogs,
+                                        const SocialSceneOptions& options, ClanOperations* clan);
+    // Another clan's detail view, hidden until the profile card sets a clan and opens it.
+    static ClanDetail* BuildClanDetail(engine::GameObject* parent, const SocialDialogs& dialogs,
+                                       const SocialSceneOptions& options);
 };
