@@ -431,7 +431,8 @@ void LobbyMainPanel::OnBackButtonClicked() {
     SetShown(HokmCreateRoomPanel, false);
     if (RoomListPanel) {
         CurrentPanel = RoomListPanel->name;
-        RoomListPanel->SetActive(true);
+        // Back from any panel over the list: the single-player panels too.
+        ActivatePanel();
     }
     ActivateMainMenuButtons();
 }
@@ -480,3 +481,5 @@ void LobbyMainPanel::PlaySinglePlayer() {
     if (LevelLoader* loader = LevelLoader::main()) loader->LoadSinglePlayer(scene);
     else gameObject()->app().LoadScene(scene);
 }
+
+void LobbyMainPanel::OpenSoloRoom() { SetActivePanel(Utils::GetCurrentGame() + "SoloRoom", "None"); }

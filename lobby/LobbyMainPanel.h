@@ -156,6 +156,8 @@ public:
     void RetryConnection();
     // The single-player table of the running game, unless the leaver penalty runs.
     void PlaySinglePlayer();
+    // The running game's single-player panel ("ShelemSoloRoom", "HokmSoloRoom").
+    void OpenSoloRoom();
 
     // ---- table creation and matchmaking ----
     void CreateFriendlyMatch();

@@ -9,6 +9,7 @@
 #include "lobby/LobbyEconomy.h"
 #include "lobby/LobbyMainPanel.h"
 #include "lobby/LobbyWidgets.h"
+#include "lobby/SoloRoom.h"
 #include "lobby/StartScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/UI.h"
@@ -217,8 +218,8 @@ void BuildHome(LobbyBuildContext& c) {
         });
         y -= 90;
     }
-    PhraseButton(menu, "SoloPlayButton", {0.5f, 1}, {0, y}, {380, 70}, "SoloPlay", [self] {
-        if (self) self->PlaySinglePlayer();
+    PhraseButton(menu, "SoloRoomButton", {0.5f, 1}, {0, y}, {380, 70}, "SoloPlay", [self] {
+        if (self) self->OpenSoloRoom();
     });
     y -= 90;
     auto* rejoin = PhraseButton(menu, "RejoinButton", {0.5f, 1}, {0, y}, {380, 62}, "LobbyRejoin", [] {});
@@ -226,6 +227,49 @@ void BuildHome(LobbyBuildContext& c) {
     lobby.RejoinButton = RefOf(rejoin->gameObject());
     menu->SetActive(false);
     home->SetActive(false);
+}
+
+// The single-player panel of one game: its choices go to the stored preferences the table reads.
+engine::GameObject* BuildSoloRoom(LobbyBuildContext& c, const std::string& name, bool shelem) {
+    engine::Ref<LobbyMainPanel> self(&c.lobby);
+    engine::GameObject* panel = Panel(c.content, name, {0.5f, 0.5f}, {0, 0}, {640, 420}, Style());
+    panel->SetActive(false);
+    auto* solo = panel->AddComponent<SoloRoom>();
+    engine::Ref<SoloRoom> room(solo);
+    Translated(Label(panel, "Title", {0.5f, 1}, {0, -40}, {600, 44}, "SoloPlay", 28, Style().title, true), "SoloPlay");
+    float y = -100;
+    if (shelem) {
+        auto* mode = Selector(panel, "SoloGameMode", {0, y}, "GameMode", {"Normal", "Joker", "Naras"}, 0, "GameModeOptions");
+        mode->onValueChanged.Add([room](int v) {
+            if (room) room->OnGameModeChange(v);
+        });
+        y -= 52;
+        std::vector<std::string> scores;
+        for (int v : LobbyVar::NormalScore) scores.push_back(std::to_string(v));
+        auto* end = Selector(panel, "SoloEndScore", {0, y}, "PropertyGameEnd", scores, 2);
+        end->onValueChanged.Add([room](int v) {
+            if (room) room->OnEndScoreChange(v);
+        });
+        solo->JokerSelector = engine::Ref<ui::HorizontalSelector>(end);
+        y -= 52;
+    }
+    auto* scoring = Selector(panel, "SoloScoreType", {0, y}, "GameScoreType", {"Classic", "Modern"}, 1,
+                             "PropertyGameScoreTypeOptions");
+    scoring->onValueChanged.Add([room](int v) {
+        if (room) room->OnScoreTypeChange(v);
+    });
+    solo->ScoreTypeSelector = engine::Ref<ui::HorizontalSelector>(scoring);
+    auto* fee = Rect("FeeObjects", panel, {0.5f, 0}, {0, 130}, {400, 40});
+    Translated(Label(fee, "Caption", {0.5f, 0.5f}, {-80, 0}, {220, 40}, "PropertyEntryFee", 20), "PropertyEntryFee");
+    solo->Fee = engine::Ref<ui::Text>(Label(fee, "Fee", {0.5f, 0.5f}, {110, 0}, {140, 40}, "", 22, Style().title, true));
+    solo->FeeObjects = RefOf(fee);
+    PhraseButton(panel, "SoloPlayButton", {0.5f, 0}, {110, 50}, {220, 60}, "RoomStart", [self] {
+        if (self) self->PlaySinglePlayer();
+    });
+    PhraseButton(panel, "SoloBackButton", {0.5f, 0}, {-110, 50}, {180, 60}, "Back", [self] {
+        if (self) self->OnBackButtonClicked();
+    });
+    return panel;
 }
 
 void BuildInsideRoom(LobbyBuildContext& c) {
@@ -402,6 +446,8 @@ void LobbyScene::Build(engine::App& app) {
         lobby->FriendlyTableSettings = RefOf(lobby->ShelemCreateRoomPanel->transform().Find("FriendlyTableSettings")->gameObject());
         lobby->ProTableSettings = RefOf(lobby->ShelemCreateRoomPanel->transform().Find("ProTableSettings")->gameObject());
     }
+    lobby->AddPanel(BuildSoloRoom(c, "ShelemSoloRoom", true));
+    lobby->AddPanel(BuildSoloRoom(c, "HokmSoloRoom", false));
     BuildInsideRoom(c);
     BuildError(c);
     BuildMenuAnimator(c);

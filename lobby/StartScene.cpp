@@ -31,6 +31,55 @@ ui::Button* Choice(engine::GameObject* parent, const std::string& name, engine::
 
 }  // namespace
 
+namespace {
+
+// A full-screen cover under the loader, shown by one trigger and hidden by the other.
+ui::Animator* Cover(engine::GameObject* loader, const std::string& name, const char* show, const char* hide,
+                    engine::GameObject*& screen) {
+    auto* holder = engine::GameObject::Create(name, loader);
+    screen = Panel(holder, name + "Screen", {0.5f, 0.5f}, {0, 0}, {4000, 4000},
+                   {engine::Color(0.01f, 0.05f, 0.04f, 0.97f), engine::Color::white(), engine::Color::white(), ""});
+    screen->SetActive(false);
+    auto* animator = holder->AddComponent<ui::Animator>();
+    animator->AddState("Hidden", 1, true);
+    animator->AddState("Shown", 1, true);
+    animator->AddTransition("", "Shown", show);
+    animator->AddTransition("", "Hidden", hide);
+    engine::Ref<engine::GameObject> ref(screen);
+    animator->onStateEntered.Add([ref](const std::string& s) {
+        if (ref) ref->SetActive(s == "Shown");
+    });
+    return animator;
+}
+
+// The scene loader with its fade and the battle screen: the four seats of an online table
+// between the start of its game and the table's first frame.
+void BuildLevelLoader() {
+    auto* go = engine::GameObject::Create("LevelLoader");
+    go->SetActive(false);
+    auto* loader = go->AddComponent<LevelLoader>();
+    engine::GameObject* fade = nullptr;
+    loader->FadeTransition = engine::Ref<ui::Animator>(Cover(go, "Fade", "FadeOut", "FadeIn", fade));
+    engine::GameObject* battle = nullptr;
+    loader->BattleTransition = engine::Ref<ui::Animator>(Cover(go, "Battle", "FadeOut", "FadeIn", battle));
+    Translated(Label(battle, "Title", {0.5f, 0.5f}, {0, 0}, {400, 60}, "Loading", 30, Style().title, true), "Loading");
+    static const engine::Vec2 at[4] = {{0, -220}, {420, 0}, {0, 220}, {-420, 0}};
+    for (int s = 0; s < 4; ++s) {
+        auto* seat = Panel(battle, "BattleSeat" + std::to_string(s), {0.5f, 0.5f}, at[s], {260, 110}, Style());
+        auto* picture = Rect("Picture", seat, {0, 0.5f}, {50, 0}, {80, 80})->AddComponent<ui::Image>("Picture/Bot");
+        picture->preserveAspect = true;
+        loader->PlayerImages[s] = engine::Ref<ui::Image>(picture);
+        auto* name = Label(seat, "Name", {0, 0.5f}, {170, 14}, {150, 36}, "Bot", 22, engine::Color::white(), true);
+        loader->PlayerNames[s] = engine::Ref<ui::Text>(name);
+        auto* rank = Rect("Rank", seat, {0, 0.5f}, {130, -24}, {40, 40})->AddComponent<ui::Image>();
+        rank->preserveAspect = true;
+        loader->Rank[s] = engine::Ref<ui::Image>(rank);
+    }
+    go->SetActive(true);
+}
+
+}  // namespace
+
 void StartScene::EnsureServices(engine::App&) {
     if (!PlayFabGateway::Get()) engine::GameObject::Create("PlayFabOperation")->AddComponent<PlayFabGateway>();
     if (!social::RizaDuzi::Instance()) {
@@ -38,13 +87,7 @@ void StartScene::EnsureServices(engine::App&) {
         hub->AddComponent<social::CustomChatConnectionBehavior>();
         hub->AddComponent<social::RizaDuzi>();
     }
-    if (!LevelLoader::main()) {
-        auto* go = engine::GameObject::Create("LevelLoader");
-        go->SetActive(false);
-        auto* loader = go->AddComponent<LevelLoader>();
-        loader->FadeTransition = engine::Ref<ui::Animator>(go->AddComponent<ui::Animator>());
-        go->SetActive(true);
-    }
+    if (!LevelLoader::main()) BuildLevelLoader();
 }
 
 void StartScene::Build(engine::App& app) {

@@ -46,8 +46,9 @@ TEST(AppFlow, StartScreenToLobbyToASinglePlayerTableAndBack) {
     ASSERT_TRUE(cluster.RunUntil([&] { return a.activeScene() == "Lobby" && net::Client::For(a).InLobby(); }, 2000));
     EXPECT_EQ(Utils::AppVersion().rfind("Hokm", 0), 0u) << "the chosen game is the running one";
     EXPECT_FALSE(Utils::IsItShelem());
-    ASSERT_TRUE(cluster.RunUntil([&] { return Shown(a, "SoloPlayButton") != nullptr; }, 600));
+    ASSERT_TRUE(cluster.RunUntil([&] { return Shown(a, "SoloRoomButton") != nullptr; }, 600));
 
+    ASSERT_TRUE(Press(a, "SoloRoomButton"));
     ASSERT_TRUE(Press(a, "SoloPlayButton"));
     ASSERT_TRUE(cluster.RunUntil([&] { return a.activeScene() == "SinglePlayerHokm"; }, 2000));
     // The single-player panel starts each lobby visit from the default end score: the shortest

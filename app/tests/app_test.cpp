@@ -66,6 +66,7 @@ TEST(RunAppTest, WritesAScreenshotOfTheStartScene) {
     EXPECT_EQ(png->w, 640);
     EXPECT_EQ(png->h, 360);
     SDL_FreeSurface(png);
+    std::filesystem::remove(file);
 
     std::vector<std::string> bad = {"cardtable", "--scene", "Nowhere", "--headless"};
     std::vector<char*> badv;

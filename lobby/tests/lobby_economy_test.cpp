@@ -37,6 +37,7 @@ TEST_F(LobbyRig, TheHeaderOpensTheStoreTheVipPanelAndTheOwnCard) {
 TEST_F(LobbyRig, ATableOpenedFromTheLobbyCarriesTheRealCard) {
     AddApp("soloist");
     ToLobby(0, "Hokm");
+    ASSERT_TRUE(Press(0, "SoloRoomButton"));
     ASSERT_TRUE(Press(0, "SoloPlayButton"));
     ASSERT_TRUE(RunUntil([&] { return P(0).app->activeScene() == Hokm::SinglePlayerSceneName; }));
     RunFor(1);

@@ -92,3 +92,62 @@ TEST_F(LobbyRig, OfflineTheStartScreenOffersTheTablesAgainstTheBots) {
 }
 
 }  // namespace
+
+namespace {
+
+// The terms of use are offered from level 10 of either game until accepted.
+TEST_F(LobbyRig, TheTermsAreOfferedFromLevelTenUntilAccepted) {
+    struct Case {
+        const char* level;
+        bool accepted;
+        bool offered;
+    };
+    const std::vector<Case> cases = {{"9", false, false}, {"10", false, true}, {"10", true, false}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.level) + (c.accepted ? " accepted" : ""));
+        AddApp("t" + std::to_string(i), [&](engine::App& a) {
+            const std::string id = Admin().CreateAccount({.customId = a.device().uniqueIdentifier});
+            Admin().SetUserData(id, "Hokm_XP", "0", false);
+            Admin().SetUserData(id, "Hokm_Level", c.level, false);
+            if (c.accepted) a.prefs().SetString(Keys::TermsAndCondition, "Accepted");
+        });
+        ASSERT_TRUE(RunUntil([&] { return Shown(i, "GameChoice") != nullptr; }));
+        EXPECT_EQ(Shown(i, "TermsAndConditions") != nullptr, c.offered);
+        if (c.offered) {
+            ASSERT_TRUE(Press(i, "AcceptButton"));
+            EXPECT_EQ(P(i).app->prefs().GetString(Keys::TermsAndCondition, ""), "Accepted");
+            EXPECT_EQ(Shown(i, "TermsAndConditions"), nullptr);
+        }
+    }
+}
+
+// Without a stored language the choice is asked for, and the sign-in goes on meanwhile.
+TEST_F(LobbyRig, WithoutAStoredLanguageTheStartScreenAsksForOne) {
+    AddApp("new", [](engine::App& a) { a.prefs().DeleteKey(Keys::Language); });
+    ASSERT_TRUE(RunUntil([&] { return Shown(0, "GameChoice") != nullptr; }));
+    ASSERT_NE(Shown(0, "LanguagePanel"), nullptr);
+    ASSERT_TRUE(Press(0, "FarsiButton"));
+    EXPECT_EQ(P(0).app->prefs().GetInt(Keys::Language), 2);
+    EXPECT_EQ(Shown(0, "LanguagePanel"), nullptr);
+    EXPECT_EQ(Shown(0, "ShelemButton")->GetComponent<ui::Button>()->buttonText, "\u0634\u0644\u0645");
+}
+
+}  // namespace
+
+namespace {
+
+// A ban notice from the gateway stands on the start screen's error panel; no game choice follows.
+TEST_F(LobbyRig, ABannedPlayerReadsTheNoticeOnTheStartScreen) {
+    AddApp("banned", [&](engine::App& a) {
+        const std::string id = Admin().CreateAccount({.customId = a.device().uniqueIdentifier});
+        Admin().Ban(id, "cheating", lobbytest::kStart + 3 * 86400);
+    });
+    ASSERT_TRUE(RunUntil([&] { return Shown(0, "ErrorPanel") != nullptr; }, 10));
+    const std::string text = Shown(0, "ErrorText")->GetComponent<ui::Text>()->text;
+    EXPECT_NE(text.find("suspended"), std::string::npos) << text;
+    RunFor(10);
+    EXPECT_EQ(Shown(0, "GameChoice"), nullptr);
+}
+
+}  // namespace

@@ -25,6 +25,7 @@ TEST_F(LobbyRig, FourProSearchesFillOneTableThatStartsItsGame) {
                 return P(i + 1).client().InLobby() && Lobby(i + 1)->LobbyRooms.Count() == 1 &&
                        Lobby(i + 1)->LobbyRooms.GetAt(0).PlayerCount == static_cast<int>(i + 1);
             }, 10));
+            EXPECT_EQ(Lobby(i + 1)->LobbyRooms.GetAt(0).MaxPlayers, 4) << "a pro table seats four";
         }
     }
     const std::string room = P(0).client().CurrentRoom()->Name;
@@ -34,13 +35,19 @@ TEST_F(LobbyRig, FourProSearchesFillOneTableThatStartsItsGame) {
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(P(i).client().LocalPlayer().CustomProperties.Get(PhotonVar::POSITION).AsInt(-1), static_cast<int>(i));
 
-    // Full: the table closes at once, the game starts three seconds later and every member
-    // follows the master into the game scene.
+    // Full: the table closes at once, the game starts three seconds later behind the battle
+    // screen, and every member follows the master into the game scene.
+    ASSERT_TRUE(RunUntil([&] { return Shown(1, "BattleScreen") != nullptr; }, 10));
+    EXPECT_EQ(P(1).app->activeScene(), "Lobby");
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(In(1, [&] { return LevelLoader::main()->PlayerNames[s]->text; }), P(s).client().NickName()) << s;
     ASSERT_TRUE(RunUntil([&] {
         for (std::size_t i = 0; i < 4; ++i)
             if (P(i).app->activeScene() != "MultiPlayerShelem") return false;
         return true;
     }, 15));
+    RunFor(1);
+    EXPECT_EQ(Shown(1, "BattleScreen"), nullptr) << "the table took the battle screen away";
     auto facts = services.net().FindRoom(room);
     ASSERT_TRUE(facts);
     EXPECT_FALSE(facts->props.Get(LobbyVar::OpenTable).AsBool(true));
@@ -51,7 +58,6 @@ TEST_F(LobbyRig, FourProSearchesFillOneTableThatStartsItsGame) {
     EXPECT_EQ(facts->props.Get(LobbyVar::TimeOut).AsByte(), 2);
     EXPECT_EQ(facts->props.Get(LobbyVar::Score).AsByte(), 2);
     EXPECT_EQ(facts->props.Get(LobbyVar::RoomLevel).AsByte(), 0);
-    EXPECT_EQ(facts->maxPlayers, 4);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(P(i).log->Errors(), 0) << i;
 
     // Seated at a running pro game, each carries the leaver mark until the game ends; one who

@@ -23,11 +23,17 @@ TEST_F(LobbyRig, TheLeaverPenaltyRefusesTablesForFiveMinutesOfTheServerClock) {
     In(0, [&] { Gateway(0)->DeviceClock = [] { return LeaverPenalty::Clock::now() + std::chrono::hours(2); }; });
     for (const char* button : {"FriendlyTableButton", "ProTableButton", "SoloPlayButton"}) {
         SCOPED_TRACE(button);
+        if (std::string(button) == "SoloPlayButton") {
+            ASSERT_TRUE(Press(0, "SoloRoomButton"));
+        }
         ASSERT_TRUE(Press(0, button));
         EXPECT_NE(ErrorShown(0).find("You left a game before its end. You can play again in 0"), std::string::npos)
             << ErrorShown(0);
         EXPECT_EQ(Shown(0, "ShelemCreateRoomPanel"), nullptr);
-        In(0, [&] { Lobby(0)->ErrorDialog->CloseWindow(); });
+        In(0, [&] {
+            Lobby(0)->ErrorDialog->CloseWindow();
+            Lobby(0)->OnBackButtonClicked();
+        });
     }
     EXPECT_EQ(P(0).app->activeScene(), "Lobby");
 

@@ -108,12 +108,12 @@ TEST_F(LobbyPictures, TheStartScreenAndTheLobbyShowWhatTheirLayoutPutsWhere) {
     const ui::Rect list = RectOf(0, "TableList");
     const ui::Rect between{0, footer.y + footer.height, 1280, header.y - footer.y - footer.height};
     EXPECT_TRUE(Inside(list, between)) << "the table list between the bars";
-    for (const char* b : {"ProTableButton", "FriendlyTableButton", "PrivateTableButton", "SoloPlayButton"}) {
+    for (const char* b : {"ProTableButton", "FriendlyTableButton", "PrivateTableButton", "SoloRoomButton"}) {
         const ui::Rect r = RectOf(0, b);
         EXPECT_TRUE(Inside(r, between)) << b;
         EXPECT_LT(r.x + r.width, list.x) << b << " left of the table list";
     }
-    EXPECT_GT(RectOf(0, "ProTableButton").y, RectOf(0, "SoloPlayButton").y) << "the table kinds above the offline play";
+    EXPECT_GT(RectOf(0, "ProTableButton").y, RectOf(0, "SoloRoomButton").y) << "the table kinds above the offline play";
     EXPECT_EQ(Shown(0, "UserName")->GetComponent<ui::Text>()->text, P(0).client().NickName());
 
     // The creation panel of a friendly table, once its explanation is closed.
