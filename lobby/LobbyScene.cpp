@@ -7,6 +7,7 @@
 #include "core/util/Utils.h"
 #include "lobby/Authentication.h"
 #include "lobby/LobbyEconomy.h"
+#include "lobby/LobbySocial.h"
 #include "lobby/LobbyMainPanel.h"
 #include "lobby/LobbyWidgets.h"
 #include "lobby/SoloRoom.h"
@@ -461,4 +462,5 @@ void LobbyScene::Build(engine::App& app) {
 void LobbyScene::Register(engine::App& app) {
     app.RegisterScene(SceneName, [](engine::App& a) { Build(a); });
     LobbyEconomy::Register(app);
+    LobbySocial::Register(app);
 }

@@ -7,6 +7,7 @@
 #include "core/constants/Costs.h"
 #include "core/presentation/Localization.h"
 #include "core/util/Utils.h"
+#include "economy/CountryFlagMapper.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/kit/NotificationDialog.h"
@@ -60,7 +61,7 @@ void ClanOperations::OnEnable() {
     PanelSupport::SetActive(RoomListPanel, false);
     NumberOfMembers = 0;
     PlayFabGateway* gw = PanelSupport::Gateway();
-    if (GroupName) GroupName->SetText(gw ? gw->MyGroup : std::string(), true);
+    if (GroupName) GroupName->SetText(CountryFlagMapper::FixFlags(gw ? gw->MyGroup : std::string()), true);
     if (!gw) return;
     gw->RefershMembersCallback.Add([this](const std::vector<Json>& m) { ListMembersCallback(m); }, this);
     gw->GroupApplicationsCallback.Add([this](const std::vector<Json>& a, bool s) { ListApplicationCallback(a, s); },

@@ -10,6 +10,7 @@
 #include "core/services/ProfilePanelOperations.h"
 #include "core/services/RizaDuzi.h"
 #include "core/util/Utils.h"
+#include "economy/ProfilePanelOperations.h"
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -182,7 +183,21 @@ void FriendListEntry::OpenPrivateChat() {
 }
 
 void FriendListEntry::OpenProfilPanel() {
-    if (ProfilePanelOpr) ProfilePanelOpr->OpenPanelFriends(Name(), PlayFabId);
+    if (!ProfilePanelOpr) return;
+    // The lobby's card offers this row's invitation and watch as its own.
+    if (auto* card = dynamic_cast<economy::ProfilePanelOperations*>(ProfilePanelOpr.get())) {
+        engine::Ref<FriendListEntry> self(this);
+        economy::ProfilePanelOperations::OpenExtras extras;
+        extras.Invite = [self](const std::string&, const std::string&) {
+            if (self) self->SendInvite();
+        };
+        extras.Watch = [self](const std::string&, const std::string&) {
+            if (self) self->WatchGame();
+        };
+        card->OpenPanelFriends(Name(), PlayFabId, std::move(extras));
+        return;
+    }
+    ProfilePanelOpr->OpenPanelFriends(Name(), PlayFabId);
 }
 
 void FriendListEntry::AcceptFriendRequest() {

@@ -2,6 +2,7 @@
 
 #include "backend/PlayFabGateway.h"
 #include "core/presentation/ImageManager.h"
+#include "economy/CountryFlagMapper.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/widgets/Button.h"
@@ -29,7 +30,7 @@ void MessageEntry::Initialize(const std::string& name, const std::string& text, 
     PlayFabID = player_id;
     GroupChat = group_chat;
     if (LTRText) {
-        LTRText->SetText(text, true);
+        LTRText->SetText(CountryFlagMapper::FixFlags(text), true);
         LTRText->color = color;
         LTRText->alignment = LTRText->rightToLeft ? ui::TextAlignment::Right : ui::TextAlignment::Left;
     }

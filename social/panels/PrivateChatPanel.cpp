@@ -49,18 +49,29 @@ void PrivateChatPanel::Update() {
         listScrolRect->ScrollToBottom();
 }
 
-void PrivateChatPanel::Slide(engine::Vec2 to, float seconds) {
-    auto* rt = gameObject()->GetComponent<ui::RectTransform>();
+void PrivateChatPanel::Slide(engine::Vec2 to, float seconds, bool hideAtEnd) {
+    engine::GameObject* body = Body ? Body.get() : gameObject();
+    auto* rt = body->GetComponent<ui::RectTransform>();
     if (!rt) return;
+    if (!hideAtEnd) body->SetActive(true);
     engine::Ref<ui::RectTransform> target(rt);
+    engine::Ref<engine::GameObject> moved(body);
     const engine::Vec2 from = rt->anchoredPosition;
+    ++slides_;
+    const int slide = slides_;
+    engine::Ref<PrivateChatPanel> self(this);
     ui::Tweener::Value(
         0.0f, 1.0f, seconds,
         [target, from, to](float t) {
             if (target) target->anchoredPosition = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
         },
         gameObject())
-        .SetEase(ui::EaseType::StrongOut);
+        .SetEase(ui::EaseType::StrongOut)
+        .OnComplete([moved, hideAtEnd, self, slide] {
+            // A later slide (an opening during the close) keeps the body.
+            if (hideAtEnd && moved && self && self->slides_ == slide && moved.get() != self->gameObject())
+                moved->SetActive(false);
+        });
 }
 
 void PrivateChatPanel::OpenChatPanel(const std::string& username, const std::string& player_id) {
@@ -74,7 +85,7 @@ void PrivateChatPanel::OpenChatPanel(const std::string& username, const std::str
         prefs.SetString(Keys::DisclaimerChatPrivate, "Done");
         if (MessagePanelInstance) MessagePanelInstance->ShowMessage("DisclaimerChatPrivate");
     }
-    Slide(OpenPosition, 1);
+    Slide(OpenPosition, 1, false);
     if (UserName) UserName->SetText(username, true);
     if (hub) hub->GetPrivateMessages(Recipient);
     if (Picture) (MyImageManager ? *MyImageManager : ImageManager::Default()).UpdateProfilePic(Picture, Recipient);
@@ -83,7 +94,7 @@ void PrivateChatPanel::OpenChatPanel(const std::string& username, const std::str
 void PrivateChatPanel::CloseChatPanel() {
     PanelSupport::DestroyChildren(MessagesParent);
     Recipient.clear();
-    Slide(ClosePosition, 0.5f);
+    Slide(ClosePosition, 0.5f, true);
     AutoScroll = true;
     PanelSupport::SetActive(Scroll, false);
     if (listScrolRect) listScrolRect->ScrollToBottom();

@@ -37,7 +37,9 @@ public:
     engine::Ref<ui::ScrollList> listScrolRect;
     engine::Ref<engine::GameObject> Scroll;
     engine::Ref<ui::InputField> ChatInput;
-    // Where the panel (its rect) slides to.
+    // What slides: shown while open, hidden once it is back at ClosePosition.
+    engine::Ref<engine::GameObject> Body;
+    // Where the body (its rect) slides to.
     engine::Vec2 OpenPosition{}, ClosePosition{};
 
     std::string Recipient;
@@ -61,7 +63,8 @@ public:
     void ActivateAutoScroll();
 
 private:
-    void Slide(engine::Vec2 to, float seconds);
+    void Slide(engine::Vec2 to, float seconds, bool hideAtEnd);
     void OnRefused(const std::string& partner, const std::string& reason);
     std::string lastSentText_;
+    int slides_ = 0;
 };

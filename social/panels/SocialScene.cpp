@@ -57,7 +57,7 @@ GameObject* MessageRow(GameObject* parent, float width, bool clanLine) {
     GameObject* row = B::Panel("MessageEntry", parent, {0.5f, 1}, {0, 0}, {width, 74}, B::RowFill);
     row->AddComponent<ui::CanvasGroup>()->alpha = 0;
     auto* e = row->AddComponent<MessageEntry>();
-    GameObject* pic = B::Rect("Picture", row, kLeft, {36, 0}, {56, 56});
+    GameObject* pic = B::Rect("LinePicture", row, kLeft, {36, 0}, {56, 56});
     e->ChatImage = pic->AddComponent<ui::Image>("Picture/Loading");
     auto* tap = pic->AddComponent<ui::Button>();
     engine::Ref<MessageEntry> self(e);
@@ -94,7 +94,7 @@ GameObject* FriendRow(GameObject* parent) {
             if (self) (self.get()->*fn)();
         };
     };
-    GameObject* pic = B::Rect("Picture", row, kLeft, {36, 0}, {52, 52});
+    GameObject* pic = B::Rect("FriendPicture", row, kLeft, {36, 0}, {52, 52});
     e->ProfileImage = pic->AddComponent<ui::Image>("Picture/Loading");
     pic->AddComponent<ui::Button>()->onClick.Add(act(&FriendListEntry::OpenProfilPanel));
     e->Sword = B::Picture("Sword", row, kLeft, {6, 22}, {10, 10}, "Dot", B::Accent);
@@ -128,7 +128,7 @@ Row* ClanRow(GameObject* parent, const char* name, float width) {
     row->AddComponent<ui::CanvasGroup>()->alpha = 0;
     auto* e = row->AddComponent<Row>();
     engine::Ref<Row> self(e);
-    GameObject* pic = B::Rect("Picture", row, kLeft, {34, 0}, {50, 50});
+    GameObject* pic = B::Rect("MemberPicture", row, kLeft, {34, 0}, {50, 50});
     e->ProfilePic = pic->AddComponent<ui::Image>("Picture/Loading");
     pic->AddComponent<ui::Button>()->onClick.Add([self] {
         if (self) self->OnProfileClicked();
@@ -236,16 +236,19 @@ ChatManager* SocialScene::BuildClanChat(GameObject* parent, const SocialDialogs&
 
 PrivateChatPanel* SocialScene::BuildPrivateChat(GameObject* parent, const SocialDialogs& dialogs,
                                                 const SocialSceneOptions& options) {
-    const Vec2 closed{1000, 0}, opened{150, 0};
-    GameObject* go = B::Panel("PrivateChatPanel", parent, kMiddle, closed, {440, 640});
+    const Vec2 closed{1000, 30}, opened{150, 30};
+    GameObject* holder = B::Rect("PrivateChatPanel", parent, kMiddle, {0, 0}, {0, 0});
+    holder->SetActive(false);
+    auto* p = holder->AddComponent<PrivateChatPanel>();
+    GameObject* go = B::Panel("Body", holder, kMiddle, closed, {440, 640}, {0.11f, 0.13f, 0.19f, 1});
     go->SetActive(false);
-    auto* p = go->AddComponent<PrivateChatPanel>();
+    p->Body = go;
     p->Translator = options.translator;
     p->MessagePanelInstance = dialogs.disclaimer;
     p->ErrorDialog = dialogs.error;
     p->OpenPosition = opened;
     p->ClosePosition = closed;
-    p->Picture = B::Picture("Picture", go, {0, 1}, {40, -36}, {52, 52}, "Picture/Default");
+    p->Picture = B::Picture("PartnerPicture", go, {0, 1}, {40, -36}, {52, 52}, "Picture/Default");
     p->UserName = B::Label("UserName", go, kTop, {0, -36}, {280, 34}, "", 22, B::Accent, true);
     engine::Ref<PrivateChatPanel> self(p);
     auto act = [self](void (PrivateChatPanel::*fn)()) {
@@ -267,7 +270,7 @@ PrivateChatPanel* SocialScene::BuildPrivateChat(GameObject* parent, const Social
     p->Scroll = B::Button("Newest", go, kBottom, {180, 84}, {40, 34}, "", act(&PrivateChatPanel::ActivateAutoScroll))
                     ->gameObject();
     p->Scroll->SetActive(false);
-    go->SetActive(true);
+    holder->SetActive(true);
     return p;
 }
 
@@ -476,7 +479,7 @@ ClanProfile* SocialScene::BuildMemberCard(GameObject* parent, const SocialDialog
         };
     };
     B::Button("Close", body, {1, 1}, {-26, -26}, {36, 36}, "", act(&ClanProfile::ShutPanel))->label->SetText("X");
-    c->ProfileImage = B::Picture("Picture", body, kTop, {0, -80}, {100, 100}, "Picture/Default");
+    c->ProfileImage = B::Picture("CardPicture", body, kTop, {0, -80}, {100, 100}, "Picture/Default");
     c->Rank = B::Picture("Rank", body, kTop, {70, -120}, {36, 36}, "Rank/0");
     c->UserName = B::Label("UserName", body, kTop, {0, -155}, {380, 34}, "", 24, B::Accent, true);
     c->Title = B::Label("Role", body, kTop, {0, -188}, {300, 26}, "", 18, B::Dim);

@@ -1,0 +1,77 @@
+#include "lobby/LobbySocial.h"
+
+#include "economy/ProfilePanelOperations.h"
+#include "economy/ScreenKit.h"
+#include "lobby/LobbyMainPanel.h"
+#include "lobby/LobbyScene.h"
+#include "platform/engine/App.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/layout/RectTransform.h"
+#include "platform/ui/widgets/Button.h"
+#include "social/RizaDuzi.h"
+#include "social/panels/ClanDetail.h"
+#include "social/panels/ClanOperations.h"
+#include "social/panels/FriendPanelOperations.h"
+#include "social/panels/PrivateChatPanel.h"
+#include "social/panels/QuickMessages.h"
+#include "social/panels/SocialScene.h"
+
+namespace {
+
+void Build(LobbyBuildContext& c) {
+    SocialSceneOptions options;
+    options.roomListPanel = c.lobby.RoomListPanel.get();
+    SocialPanels s = SocialScene::Build(c.overlay, options);
+    // Both openers sit at the footer's left end, clear of its player count.
+    if (auto* rt = s.chatButton->gameObject()->GetComponent<ui::RectTransform>()) {
+        rt->anchor = {0, 0};
+        rt->anchoredPosition = {170, 40};
+    }
+
+    engine::Ref<FriendPanelOperations> friends(s.friends);
+    engine::Ref<ClanOperations> clan(s.clan);
+    engine::Ref<PrivateChatPanel> chat(s.privateChat);
+    engine::Ref<ClanDetail> detail(s.clanDetail);
+    engine::Ref<QuickMessages> quick(s.quickMessages);
+    c.lobby.RegisterOpener("CloseFriendPanel", [friends] {
+        if (friends) friends->CloseFriendPanel();
+    });
+    c.lobby.RegisterOpener("Friends", [friends] {
+        if (friends) friends->OpenCloseFriendPanel();
+    });
+    auto openClan = [clan] {
+        if (clan) clan->gameObject()->SetActive(true);
+    };
+    c.lobby.RegisterOpener("Clan", openClan);
+    c.lobby.RegisterOpener("QuickMessages", [quick] {
+        if (quick) quick->gameObject()->SetActive(true);
+    });
+    if (c.header) ScreenKit::WordButton(c.header, "ClanHeaderButton", {1, 0.5f}, {-470, 0}, {150, 56}, "Clan", openClan);
+    // The lobby's count of friend requests and unread messages once it is joined.
+    c.lobby.LobbyJoined.Add([friends] {
+        if (friends) friends->ShowNewRequest();
+    });
+
+    if (auto* card = engine::GameObject::FindObjectOfType<economy::ProfilePanelOperations>(true)) {
+        card->actions.OpenPrivateChat = [chat](const std::string& name, const std::string& id) {
+            if (chat) chat->OpenChatPanel(name, id);
+        };
+        card->actions.ShowClanDetail = [detail](const PlayFabGateway::EntityKey& group, const std::string& name,
+                                                engine::GameObject*) {
+            if (!detail) return;
+            detail->SetGroup(group, name);
+            detail->gameObject()->SetActive(true);
+        };
+        card->actions.CloseFriendPanel = [friends] {
+            if (friends) friends->CloseFriendPanel();
+        };
+        card->actions.ChatUnlocked = [](const std::string& id) {
+            social::RizaDuzi* hub = social::RizaDuzi::Instance();
+            return hub && hub->GetUnlockStatus(id);
+        };
+    }
+}
+
+}  // namespace
+
+void LobbySocial::Register(engine::App& app) { LobbyScene::AddBuilder(app, "Social", Build); }
