@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -63,6 +64,56 @@ public:
         return false;
     }
 
+    // The hand, the team scores and the seat pictures are inside the screen, and no two of them
+    // overlap (the cards of the hand overlap each other, and a picture's own frame is not
+    // counted); then the picture is written when pictures are asked for.
+    void Check(const std::string& moment, const AbstractGame& game) {
+        const render::SceneLayout& layout = Layout();
+        struct Box {
+            std::string what;
+            ui::Rect rect;
+            int group;
+        };
+        std::vector<Box> boxes;
+        auto add = [&](const std::string& what, const render::DrawItem* item, int group) {
+            if (!item) return;
+            const render::Quad& q = item->quad;
+            // The rectangle holding the (possibly turned) quad.
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (float u : {0.0f, 1.0f})
+                for (float v : {0.0f, 1.0f}) {
+                    const engine::Vec2 p = q.At(u, v);
+                    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+                }
+            boxes.push_back({what, {x0, y0, x1 - x0, y1 - y0}, group});
+        };
+        for (const auto& ref : game.LocalPlayer()->DisplayingCards)
+            if (Card* c = ref.get(); c && c->gameObject()->activeInHierarchy())
+                add("a hand card", layout.ItemOf(c->gameObject()), 0);
+        for (int t = 0; t < 2; ++t)
+            if (game.TotalScore[t] && game.TotalScore[t]->gameObject()->activeInHierarchy())
+                add("team score " + std::to_string(t), layout.ItemOf(game.TotalScore[t]->gameObject()), 1 + t);
+        for (int i = 0; i < 4; ++i)
+            if (game.ProfileImages[i]) add("picture " + std::to_string(i), layout.ItemOf(game.ProfileImages[i]->gameObject()), 3 + i);
+        const ui::Rect screen{0, 0, static_cast<float>(size_.w), static_cast<float>(size_.h)};
+        const std::string at = scene_ + " " + std::to_string(size_.w) + "x" + std::to_string(size_.h) + " " + moment + ": ";
+        for (const Box& b : boxes) {
+            EXPECT_GE(b.rect.x, screen.x - 0.5f) << at << b.what << " off the left edge";
+            EXPECT_GE(b.rect.y, screen.y - 0.5f) << at << b.what << " off the bottom";
+            EXPECT_LE(b.rect.x + b.rect.width, screen.width + 0.5f) << at << b.what << " off the right edge";
+            EXPECT_LE(b.rect.y + b.rect.height, screen.height + 0.5f) << at << b.what << " off the top";
+        }
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                if (boxes[i].group == boxes[j].group) continue;
+                const ui::Rect &a = boxes[i].rect, &b = boxes[j].rect;
+                const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+                const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+                EXPECT_FALSE(w > 1 && h > 1) << at << boxes[i].what << " overlaps " << boxes[j].what;
+            }
+        Shoot(moment);
+    }
+
     // Writes the picture of this moment when pictures are asked for.
     void Shoot(const std::string& moment) {
         const char* dir = std::getenv("CARDTABLE_SHOTS");
@@ -123,7 +174,18 @@ TEST_P(ShelemTour, ARoundAsThePlayerSeesIt) {
     auto bidsShown = [&] { return bidding.ControlsShown(); };
     ASSERT_TRUE(p.Until(bidsShown, [] {}));
     p.Frames(30);
-    p.Shoot("1-bidding");
+    p.Check("1-bidding", game);
+    // While the table waits for the player's bid nothing on it changes, so no frame is drawn again.
+    p.Frames(120);
+    render::SceneRenderer& renderer = *p.canvas.sceneRenderer();
+    renderer.DrawIfChanged(p.app, true);
+    int redrawn = 0;
+    for (int i = 0; i < 60; ++i) {
+        p.Frames(1);
+        redrawn += renderer.DrawIfChanged(p.app) ? 1 : 0;
+    }
+    EXPECT_EQ(redrawn, 0) << "a waiting table was drawn again";
+    ASSERT_TRUE(bidding.ControlsShown());
 
     // Outbid everybody with the lowest bid allowed, so the player takes the widow.
     auto outbid = [&] {
@@ -151,7 +213,7 @@ TEST_P(ShelemTour, ARoundAsThePlayerSeesIt) {
         };
         choose(2);
         p.Frames(30);
-        p.Shoot("3-discard");
+        p.Check("3-discard", game);
         choose(4);
         p.Frames(20);
         ASSERT_EQ(game.discardCards.size(), 4u);
@@ -167,7 +229,7 @@ TEST_P(ShelemTour, ARoundAsThePlayerSeesIt) {
                                      !ui::Tweener::IsTweening(game.GamePlayers[2]->PlayedCard->gameObject()); },
                         [&] { PlayACard(p, game); }));
     p.Frames(10);
-    p.Shoot("5-play");
+    p.Check("5-play", game);
 
     ASSERT_TRUE(p.Until([&] { return game.ScoreWindow->isOn(); }, [&] { PlayACard(p, game); }));
     p.Frames(60);
@@ -180,7 +242,7 @@ TEST_P(ShelemTour, ARoundAsThePlayerSeesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShelemTour,
-                         ::testing::Values(Size{1280, 720}, Size{1920, 1080}),
+                         ::testing::Values(Size{1280, 720}, Size{1920, 1080}, Size{800, 600}, Size{720, 1280}),
                          [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
 
 class HokmTour : public ::testing::TestWithParam<Size> {};
@@ -202,14 +264,14 @@ TEST_P(HokmTour, AHandAsThePlayerSeesIt) {
                                      !ui::Tweener::IsTweening(game->GamePlayers[2]->PlayedCard->gameObject()); },
                         [&] { PlayACard(p, *game); }));
     p.Frames(10);
-    p.Shoot("2-play");
+    p.Check("2-play", *game);
     ASSERT_TRUE(p.Until([&] { return game->ScoreWindow->isOn(); }, [&] { PlayACard(p, *game); }));
     p.Frames(60);
     p.Shoot("3-result");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HokmTour,
-                         ::testing::Values(Size{1280, 720}, Size{1920, 1080}),
+                         ::testing::Values(Size{1280, 720}, Size{1920, 1080}, Size{800, 600}, Size{720, 1280}),
                          [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/ui/layout/CanvasScaler.h"
 #include "platform/ui/widgets/Clickable.h"
 #include "platform/ui/kit/ModalWindow.h"
 #include "platform/ui/kit/NotificationDialog.h"
@@ -79,19 +80,19 @@ bool SceneLayout::IsWidget(const engine::GameObject& go) {
            HasEnabled<ui::NotificationDialog>(go) || HasEnabled<ui::ModalWindow>(go);
 }
 
-ui::Rect SceneLayout::Place(const ui::RectTransform& rt, const ui::Rect& parent) {
+ui::Rect SceneLayout::Place(const ui::RectTransform& rt, const ui::Rect& parent, float k) {
     // Same placement as RectTransform::ScreenRect, but from a parent rectangle given by the layout
     // (which may have been moved by a scroll list).
     const engine::Vec3 s = rt.transform().localScale();
     if (rt.stretch) {
-        const float w = (parent.width - rt.sizeDelta.x) * s.x;
-        const float h = (parent.height - rt.sizeDelta.y) * s.y;
-        const engine::Vec2 c = parent.center() + rt.anchoredPosition;
+        const float w = (parent.width - rt.sizeDelta.x * k) * s.x;
+        const float h = (parent.height - rt.sizeDelta.y * k) * s.y;
+        const engine::Vec2 c = parent.center() + rt.anchoredPosition * k;
         return {c.x - w / 2, c.y - h / 2, w, h};
     }
-    const float w = rt.sizeDelta.x * s.x, h = rt.sizeDelta.y * s.y;
-    const float ax = parent.x + parent.width * rt.anchor.x + rt.anchoredPosition.x;
-    const float ay = parent.y + parent.height * rt.anchor.y + rt.anchoredPosition.y;
+    const float w = rt.sizeDelta.x * s.x * k, h = rt.sizeDelta.y * s.y * k;
+    const float ax = parent.x + parent.width * rt.anchor.x + rt.anchoredPosition.x * k;
+    const float ay = parent.y + parent.height * rt.anchor.y + rt.anchoredPosition.y * k;
     return {ax - w * rt.pivot.x, ay - h * rt.pivot.y, w, h};
 }
 
@@ -126,7 +127,7 @@ void SceneLayout::Build(engine::App& app) {
     std::size_t order = 0;
     // Widgets are collected straight into items_; sprites are sorted and put in front afterwards.
     for (auto& root : app.roots())
-        if (root->activeSelf()) Visit(*root, screenRect, false, screenRect, sprites, order);
+        if (root->activeSelf()) Visit(*root, screenRect, false, screenRect, 1, sprites, order);
     widgets.swap(items_);
     std::stable_sort(sprites.begin(), sprites.end(), [](const auto& a, const auto& b) {
         const int la = a.first.sprite->sortingLayerIndex(), lb = b.first.sprite->sortingLayerIndex();
@@ -143,7 +144,7 @@ void SceneLayout::Build(engine::App& app) {
     for (std::size_t i = 0; i < items_.size(); ++i) firstItem_.emplace(items_[i].object, i);
 }
 
-void SceneLayout::Visit(engine::GameObject& go, const ui::Rect& parentRect, bool clipped, ui::Rect clip,
+void SceneLayout::Visit(engine::GameObject& go, const ui::Rect& parentRect, bool clipped, ui::Rect clip, float k,
                         std::vector<std::pair<DrawItem, std::size_t>>& sprites, std::size_t& order) {
     if (!go.activeSelf()) return;
     ui::Rect rect = parentRect;
@@ -152,9 +153,11 @@ void SceneLayout::Visit(engine::GameObject& go, const ui::Rect& parentRect, bool
         clip = clipped ? Intersect(clip, row->second.viewport) : row->second.viewport;
         clipped = true;
     } else if (auto* rt = go.GetComponent<ui::RectTransform>()) {
-        rect = Place(*rt, parentRect);
+        rect = Place(*rt, parentRect, k);
     }
     rects_[&go] = rect;
+    for (auto* scaler : go.GetComponents<ui::CanvasScaler>())
+        if (scaler->enabled() && scaler->scaleFactor > 0) k *= scaler->scaleFactor;
 
     // World sprite.
     for (auto* sr : go.GetComponents<ui::SpriteRenderer>()) {
@@ -184,6 +187,7 @@ void SceneLayout::Visit(engine::GameObject& go, const ui::Rect& parentRect, bool
         item.alpha = ui::CanvasGroup::EffectiveAlpha(&go);
         item.clipped = clipped;
         item.clip = clip;
+        item.uiScale = k;
         bool target = HasEnabled<ui::Selectable>(go) || HasEnabled<ui::ScrollList>(go) ||
                       HasEnabled<ui::NotificationDialog>(go) || HasEnabled<ui::ModalWindow>(go) ||
                       HasEnabled<ui::Clickable>(go);
@@ -202,15 +206,15 @@ void SceneLayout::Visit(engine::GameObject& go, const ui::Rect& parentRect, bool
         int i = 0;
         for (auto& child : content->children()) {
             if (!child->activeSelf() || child->IsDestroying()) continue;
-            const float rowTop = top - i * (list->rowHeight + list->spacing) + list->scrollPosition();
+            const float rowTop = top + (list->scrollPosition() - i * (list->rowHeight + list->spacing)) * k;
             ui::Rect own = rect;
-            if (auto* rrt = child->GetComponent<ui::RectTransform>()) own = Place(*rrt, rect);
-            rows_[child.get()] = {{own.x, rowTop - list->rowHeight, own.width, list->rowHeight}, rect};
+            if (auto* rrt = child->GetComponent<ui::RectTransform>()) own = Place(*rrt, rect, k);
+            rows_[child.get()] = {{own.x, rowTop - list->rowHeight * k, own.width, list->rowHeight * k}, rect};
             ++i;
         }
     }
 
-    for (auto& child : go.children()) Visit(*child, rect, clipped, clip, sprites, order);
+    for (auto& child : go.children()) Visit(*child, rect, clipped, clip, k, sprites, order);
 }
 
 const DrawItem* SceneLayout::HitTest(engine::Vec2 p) const {

@@ -8,7 +8,8 @@
 // ui::Camera use them). A widget without a RectTransform fills the rectangle of what holds it. The
 // rows of a ScrollList (the active children of its content) are laid out by the list: row i starts
 // i * (rowHeight + spacing) below the top of the list's rectangle, moved by the scroll position,
-// and everything under the content is clipped to the list's rectangle.
+// and everything under the content is clipped to the list's rectangle. Under a ui::CanvasScaler,
+// sizes, offsets, row heights and scroll positions are design pixels times its factor.
 #include <map>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct DrawItem {
     float alpha = 1;  // from the canvas groups above a widget
     bool clipped = false;
     ui::Rect clip{};
+    // Screen pixels per design pixel (the canvas scalers above a widget); texts scale with it.
+    float uiScale = 1;
     // Takes pointer presses (and keeps them from what lies below).
     bool raycastTarget = false;
 };
@@ -79,9 +82,9 @@ private:
         ui::Rect rect;
         ui::Rect viewport;
     };
-    void Visit(engine::GameObject& go, const ui::Rect& parentRect, bool clipped, ui::Rect clip,
+    void Visit(engine::GameObject& go, const ui::Rect& parentRect, bool clipped, ui::Rect clip, float uiScale,
                std::vector<std::pair<DrawItem, std::size_t>>& sprites, std::size_t& order);
-    static ui::Rect Place(const ui::RectTransform& rt, const ui::Rect& parent);
+    static ui::Rect Place(const ui::RectTransform& rt, const ui::Rect& parent, float uiScale);
 
     std::vector<DrawItem> items_;
     std::size_t spriteCount_ = 0;

@@ -451,16 +451,18 @@ void SceneRenderer::DrawText(const std::string& text, const Quad& q, int pixelSi
 void SceneRenderer::DrawPanel(const WidgetDraw& w, const std::string& title, const std::string& description,
                               bool ownTitle, bool ownText) {
     const Quad& q = w.q;
+    const float k = w.item.uiScale;
     if (!w.hasImage) {
-        FillShape(Shape::RoundRect, Inside(q, 4, -6, q.width, q.height), WithAlpha(Color(0, 0, 0, 0.35f), w.a), 0.06f);
+        FillShape(Shape::RoundRect, Inside(q, 4 * k, -6 * k, q.width, q.height), WithAlpha(Color(0, 0, 0, 0.35f), w.a),
+                  0.06f);
         FillShape(Shape::RoundRect, q, WithAlpha(kPanel, w.a), 0.06f);
     }
     const Vec2 one{1, 1};
     if (!ownTitle && !title.empty())
-        DrawText(title, q.Sub(0.05f, 0.75f, 0.95f, 0.95f), 28, true, ui::RtlText::StartsRtl(title),
+        DrawText(title, q.Sub(0.05f, 0.75f, 0.95f, 0.95f), static_cast<int>(std::lround(28 * k)), true, ui::RtlText::StartsRtl(title),
                  ui::TextAlignment::Center, WithAlpha(kInk, w.a), one);
     if (!ownText && !description.empty())
-        DrawText(description, q.Sub(0.05f, 0.25f, 0.95f, 0.75f), 22, false, ui::RtlText::StartsRtl(description),
+        DrawText(description, q.Sub(0.05f, 0.25f, 0.95f, 0.75f), static_cast<int>(std::lround(22 * k)), false, ui::RtlText::StartsRtl(description),
                  ui::TextAlignment::Center, WithAlpha(kInk, w.a), one);
 }
 
@@ -596,7 +598,7 @@ void SceneRenderer::DrawScrollBar(const WidgetDraw& w, const ui::ScrollList& lis
 void SceneRenderer::DrawLabel(const WidgetDraw& w, const ui::Text& t) {
     Color c = WithAlpha(t.color, w.a);
     if (w.dim < 1) c.a *= 0.6f;
-    DrawText(t.text, w.q, static_cast<int>(std::lround(t.fontSize)), t.bold,
+    DrawText(t.text, w.q, static_cast<int>(std::lround(t.fontSize * w.item.uiScale)), t.bold,
              t.rightToLeft || ui::RtlText::StartsRtl(t.text), t.alignment, c, w.scale);
 }
 

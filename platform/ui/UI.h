@@ -11,6 +11,7 @@
 #include "platform/ui/kit/ConfirmDialog.h"
 #include "platform/ui/kit/ModalWindow.h"
 #include "platform/ui/kit/NotificationDialog.h"
+#include "platform/ui/layout/CanvasScaler.h"
 #include "platform/ui/layout/RectTransform.h"
 #include "platform/ui/tween/AnimationCurve.h"
 #include "platform/ui/tween/Easing.h"

@@ -5,10 +5,12 @@
 
 #include "core/animation/HokmCardAnimator.h"
 #include "core/cards/Card.h"
+#include "core/constants/Constants.h"
 #include "core/services/ProfilePanelOperations.h"
 #include "modes/hokm/HokmDataManager.h"
 #include "modes/hokm/HokmGame.h"
 #include "modes/hokm/HokmRuleBasedPlayer.h"
+#include "modes/session/panels/TurnMarker.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/UI.h"
 
@@ -102,6 +104,8 @@ void AttachTableBase(Game* game, const TableBase& base, engine::GameObject* root
 
 std::array<Seat, 4> BuildSeats(engine::GameObject* canvas, Game* game, HokmCardAnimator* animator) {
     std::array<Seat, 4> seats{};
+    auto* marker = canvas->AddComponent<TableScene::TurnMarker>();
+    marker->game = game;
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i);
         auto* seat = Rect("Seat" + n, canvas, kSeatAnchor[i], kSeatPos[i], {130, 150});
@@ -113,10 +117,70 @@ std::array<Seat, 4> BuildSeats(engine::GameObject* canvas, Game* game, HokmCardA
         game->ProfileImages[i] = picture->AddComponent<ui::Image>("Picture/Bot");
         animator->ProfileShadow[i] = game->ProfileImages[i].get();
         game->PlayerNames[i] = Label(seat, "Name" + n, {0.5f, 0}, {0, 8}, {180, 30}, "", 20, kInk);
+        // The seat on turn is ringed.
+        auto* ring = Rect("TurnRing" + n, seat, {0.5f, 0.5f}, {0, 10}, {124, 124});
+        ring->AddComponent<ui::Image>("Ring")->color = kGold;
+        ring->SetActive(false);
+        marker->rings[i] = ring;
         game->Crowns[i] = Rect("CrownSpot" + n, seat, {0.5f, 1}, {0, 14}, {60, 40});
         seats[i] = Seat{seat, picture};
     }
     return seats;
+}
+
+namespace {
+
+void SetPoint(engine::Transform* t, engine::Vec2 world) {
+    if (t) t->SetPosition({world.x, world.y, t->position().z});
+}
+
+}  // namespace
+
+TableScene::ScreenFit* FitTable(engine::GameObject* root, Game* game, const TableBase& base,
+                                const std::array<Seat, 4>& seats) {
+    using engine::Vec2;
+    auto* fit = root->AddComponent<TableScene::ScreenFit>();
+    fit->canvas = base.canvas->AddComponent<ui::CanvasScaler>();
+    fit->cameraRest = game->CameraDestination;
+    std::array<engine::Ref<ui::RectTransform>, 4> panels{};
+    for (int i = 0; i < 4; ++i)
+        if (seats[i].panel) panels[i] = seats[i].panel->GetComponent<ui::RectTransform>();
+    engine::Ref<Game> g(game);
+    engine::Ref<HokmCardAnimator> anim(base.animator);
+    fit->apply = [g, anim, panels](const TableScene::ScreenFit& f) {
+        const TableScene::ScreenShape& shape = f.shape();
+        for (int i = 0; i < 4; ++i)
+            if (ui::RectTransform* rt = panels[i].get())
+                rt->anchoredPosition = shape.portrait ? kSeatPosPortrait[i] : kSeatPos[i];
+        HokmCardAnimator* a = anim.get();
+        if (!a) return;
+        const Vec2 d = shape.design(), c{d.x / 2, d.y / 2};
+        std::array<Vec2, 4> hand{}, play{}, reveal{};
+        if (shape.portrait) {
+            hand = {Vec2{c.x, 130}, Vec2{d.x - 75, c.y + 20}, Vec2{c.x + 110, d.y - 250}, Vec2{75, c.y + 20}};
+            play = {Vec2{c.x, c.y - 120}, Vec2{c.x + 120, c.y}, Vec2{c.x, c.y + 120}, Vec2{c.x - 120, c.y}};
+            reveal = {Vec2{c.x - 190, c.y - 260}, Vec2{c.x - 190, c.y - 140}, Vec2{c.x - 190, c.y + 200},
+                      Vec2{c.x - 190, c.y + 80}};
+        } else {
+            hand = {Vec2{c.x, 132}, Vec2{d.x - 222, c.y + 55}, Vec2{c.x, d.y - 81}, Vec2{222, c.y + 55}};
+            play = {Vec2{c.x, c.y - 44}, Vec2{c.x + 117, c.y + 11}, Vec2{c.x, c.y + 147}, Vec2{c.x - 117, c.y + 11}};
+            reveal = {Vec2{c.x - 184, c.y - 131}, Vec2{c.x + 147, c.y - 18}, Vec2{c.x - 184, c.y + 206},
+                      Vec2{126, c.y - 18}};
+        }
+        for (int i = 0; i < 4; ++i) {
+            SetPoint(a->CardCenterPositions[i], f.WorldAt(hand[i]));
+            SetPoint(a->PlayPositions[i], f.WorldAt(play[i]));
+            SetPoint(a->RevealPositions[i], f.WorldAt(reveal[i]));
+        }
+        const float u = f.UnitsPerDesignPixel();
+        a->BoardLimit = std::min(26.0f, (d.x - (shape.portrait ? 130 : 320)) * u);
+        // Thirteen cards fit the same width; the table behind the cards covers the whole view.
+        Constants::CARD_POSITION_OFFSET_WIDE() = std::min(2.0f, a->BoardLimit / 12);
+        if (a->BackGround) a->BackGround->size = {std::max(60.0f, d.x * u * 1.3f), std::max(34.0f, d.y * u * 1.3f)};
+        if (g && g->LocalPlayer()) g->RepositionAllCards();
+    };
+    fit->Fit();
+    return fit;
 }
 
 void BuildTableSigns(engine::GameObject* canvas, Game* game, HokmCardAnimator* animator) {

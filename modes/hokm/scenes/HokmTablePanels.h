@@ -7,6 +7,7 @@
 #include <string>
 
 #include "modes/session/panels/SceneParts.h"
+#include "modes/session/panels/ScreenFit.h"
 #include "modes/session/panels/TableWidgets.h"
 #include "platform/engine/Object.h"
 
@@ -25,9 +26,10 @@ using namespace TableScene;
 // Light text on dark panels that let clicks through.
 extern const TableScene::PanelStyle kStyle;
 
-// Screen placement of the seat panels, by screen index.
+// Screen placement of the seat panels, by screen index, in design pixels: landscape, then portrait.
 inline constexpr std::array<engine::Vec2, 4> kSeatAnchor{{{0, 0}, {1, 0.5f}, {0.5f, 1}, {0, 0.5f}}};
 inline constexpr std::array<engine::Vec2, 4> kSeatPos{{{90, 90}, {-80, 60}, {-220, -70}, {80, 60}}};
+inline constexpr std::array<engine::Vec2, 4> kSeatPosPortrait{{{80, 290}, {-75, 220}, {-170, -250}, {75, 220}}};
 
 // What BuildTableBase made under the scene's root.
 struct TableBase {
@@ -49,6 +51,9 @@ struct Seat {
 };
 // The seat panels with team colour, picture, name and crown spot.
 std::array<Seat, 4> BuildSeats(engine::GameObject* canvas, Game* game, HokmCardAnimator* animator);
+// Fits the table to the window: the seat panels, the world points of the cards, the widgets' scale.
+TableScene::ScreenFit* FitTable(engine::GameObject* root, Game* game, const TableBase& base,
+                                const std::array<Seat, 4>& seats);
 // The crown, the trump signs, the score boxes (their transforms carry the world point the won
 // tricks fly to), the table's description and the waiting-for-the-hakem text.
 void BuildTableSigns(engine::GameObject* canvas, Game* game, HokmCardAnimator* animator);

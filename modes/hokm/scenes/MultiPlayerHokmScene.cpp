@@ -97,6 +97,7 @@ void BuildMultiPlayerScene(engine::App&) {
     parts->KeepTable(base, *game, suits);
     parts->KeepRoom(states, timer, session, room);
 
+    FitTable(root, game, base, seats);
     TableScene::StartTable(base.animGo, game);
 }
 

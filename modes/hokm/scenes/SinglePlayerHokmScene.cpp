@@ -26,7 +26,7 @@ Game* BuildSinglePlayerScene(engine::App& app) {
     auto* game = TableScene::CreateTable<Game>(root);
     AttachTableBase(game, base, root);
 
-    BuildSeats(canvas, game, base.animator);
+    const std::array<Seat, 4> seats = BuildSeats(canvas, game, base.animator);
     game->PlayerNames[0]->text = "You";
     game->ProfileImages[0]->SetSprite("Picture/Default");
     BuildTableSigns(canvas, game, base.animator);
@@ -50,6 +50,7 @@ Game* BuildSinglePlayerScene(engine::App& app) {
     BuildDialogs(canvas, game);
     TableScene::WireTable(game, base.animator, base.bot);
 
+    FitTable(root, game, base, seats);
     TableScene::StartTable(base.animGo, game);
     if (CardPlayer* me = game->LocalPlayer()) me->PlayerName = game->PlayerNames[0]->text;
     return game;

@@ -27,11 +27,6 @@ namespace {
 using engine::GameObject;
 using namespace table;
 
-// Pixels of a 1280 x 720 screen, anchored to its edges: bids above the icons, scores beside them.
-const SeatIconLayout kSeats{{{{{0, 0}, {90, 160}}, {{1, 0.5f}, {-70, 190}}, {{0.5f, 1}, {-250, -70}}, {{0, 0.5f}, {70, 190}}}},
-                            {{{0, 66}, {0, 66}, {0, 66}, {0, 66}}},
-                            {{{90, 0}, {90, 0}, {90, 0}, {90, 0}}}};
-
 }  // namespace
 
 
@@ -58,7 +53,9 @@ void BuildMultiPlayerScene(engine::App&) {
     bidding->MyTimeManager = timer;
     game->bidding = bidding;
 
-    const std::array<GameObject*, 4> icons = BuildSeatIcons(canvas, game, bidding, base.animator, kSeats);
+    const SeatIconLayout& seatsLayout = SeatsFor(false, true);
+    SeatRects seatRects;
+    const std::array<GameObject*, 4> icons = BuildSeatIcons(canvas, game, bidding, base.animator, seatsLayout, seatRects);
     GameObject* indicators = GameObject::Create("ConnectionStatus", canvas);
     for (int i = 0; i < 4; ++i) {
         // A click on a seat: a watcher's seat request or a profile.
@@ -67,7 +64,7 @@ void BuildMultiPlayerScene(engine::App&) {
             if (g) g->ClickOnPosition(i);
         });
         parts->seatButtons[i] = seatButton;
-        const auto [anchor, p] = kSeats.icons[i];
+        const auto [anchor, p] = seatsLayout.icons[i];
         TableScene::SeatMarkPlaces at;
         at.parent = canvas;
         at.anchor = at.giveUpAnchor = at.barAnchor = at.waitingAnchor = anchor;
@@ -77,7 +74,13 @@ void BuildMultiPlayerScene(engine::App&) {
         at.bar = {p.x, p.y - 46};
         at.barWidth = kIconSize;
         at.waiting = {p.x, p.y + 100};
-        game->GiveUpSign[i] = TableScene::AddSeatMarks(i, indicators, at, timer, session).giveUp;
+        const TableScene::SeatMarks marks = TableScene::AddSeatMarks(i, indicators, at, timer, session);
+        game->GiveUpSign[i] = marks.giveUp;
+        auto rectOf = [](engine::GameObject* go) { return go ? go->GetComponent<ui::RectTransform>() : nullptr; };
+        seatRects[i][kLight] = rectOf(marks.light->gameObject());
+        seatRects[i][kGiveUp] = rectOf(marks.giveUp);
+        seatRects[i][kBar] = rectOf(timer->TimeBar[i] ? timer->TimeBar[i]->gameObject() : nullptr);
+        seatRects[i][kWaiting] = rectOf(session->WaitingListPositions[i].get());
     }
     BuildScoreBoard(canvas, game, -120, -70);
     BuildDiscardButton(canvas, game, false);
@@ -99,6 +102,7 @@ void BuildMultiPlayerScene(engine::App&) {
     parts->KeepTable(base, *game, modes, bids);
     parts->KeepRoom(states, timer, session, room);
 
+    FitTable(root, canvas, game, base, seatRects, true);
     TableScene::StartTable(base.animGo, game);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/animation/CardAnimator.h"
 #include "core/cards/Card.h"
+#include "core/constants/Constants.h"
 #include "core/seats/CardPlayer.h"
 #include "core/services/ProfilePanelOperations.h"
 #include "core/widgets/ScoreEffect.h"
@@ -12,6 +13,7 @@
 #include "core/presentation/Localization.h"
 #include "modes/session/panels/LabelRules.h"
 #include "modes/session/panels/TableWiring.h"
+#include "modes/session/panels/TurnMarker.h"
 #include "modes/shelem/Bidding.h"
 #include "modes/shelem/RuleBasedReader.h"
 #include "modes/shelem/ShelemDataManager.h"
@@ -208,8 +210,10 @@ void WireTable(Game* game, CardAnimator* animator, RuleBasedReader* reader, Shel
 }
 
 std::array<GameObject*, 4> BuildSeatIcons(GameObject* canvas, Game* game, Bidding* bidding, CardAnimator* animator,
-                                          const SeatIconLayout& layout) {
+                                          const SeatIconLayout& layout, SeatRects& rects) {
     std::array<GameObject*, 4> icons{};
+    auto* marker = canvas->AddComponent<TableScene::TurnMarker>();
+    marker->game = game;
     auto* rules = canvas->GetComponent<LabelRules>();
     if (!rules) rules = canvas->AddComponent<LabelRules>();
     for (int i = 0; i < 4; ++i) {
@@ -217,6 +221,11 @@ std::array<GameObject*, 4> BuildSeatIcons(GameObject* canvas, Game* game, Biddin
         const SeatIconLayout::Place p = layout.icons[i];
         GameObject* team = Rect("TeamColor" + n, canvas, p.anchor, p.pos, {kIconSize + 10, kIconSize + 10});
         game->TeamColor[i] = team->AddComponent<ui::Image>("Team");
+        // The seat on turn is ringed.
+        GameObject* ring = Rect("TurnRing" + n, canvas, p.anchor, p.pos, {kIconSize + 26, kIconSize + 26});
+        ring->AddComponent<ui::Image>("Ring")->color = kGold;
+        ring->SetActive(false);
+        marker->rings[i] = ring;
         GameObject* icon = Rect("PlayerIcon" + n, canvas, p.anchor, p.pos, {kIconSize, kIconSize});
         game->ProfileImages[i] = icon->AddComponent<ui::Image>("Picture/Bot");
         icons[i] = icon;
@@ -238,8 +247,134 @@ std::array<GameObject*, 4> BuildSeatIcons(GameObject* canvas, Game* game, Biddin
         game->ScoreEffectValue[i] =
             Label(canvas, "ScoreEffectValue" + n, p.anchor, {scoreAt.x, scoreAt.y - 30}, {90, 30}, "", 18);
         rules->ShowWhenDifferent(game->ScoreEffectValue[i].get(), game->PlayerScores[i].get());
+        auto& r = rects[i];
+        r[kTeam] = team->GetComponent<ui::RectTransform>();
+        r[kIcon] = icon->GetComponent<ui::RectTransform>();
+        r[kRing] = ring->GetComponent<ui::RectTransform>();
+        r[kName] = game->PlayerNames[i]->gameObject()->GetComponent<ui::RectTransform>();
+        r[kBidShadow] = shadowImg->gameObject()->GetComponent<ui::RectTransform>();
+        r[kBidText] = bidding->BidText[i]->gameObject()->GetComponent<ui::RectTransform>();
+        r[kScore] = game->PlayerScores[i]->gameObject()->GetComponent<ui::RectTransform>();
+        r[kEffect] = game->ScoreEffectValue[i]->gameObject()->GetComponent<ui::RectTransform>();
     }
     return icons;
+}
+
+const SeatIconLayout& SeatsFor(bool portrait, bool online) {
+    // Design pixels anchored to the screen's edges. A seat's bid label sits above its icon, or
+    // beside the top seat's; its round score beside the icon (under the top one).
+    static const SeatIconLayout kLandscape{
+        {{{{0, 0}, {90, 160}}, {{1, 0.5f}, {-70, 180}}, {{0.5f, 1}, {-250, -70}}, {{0, 0.5f}, {70, 180}}}},
+        {{{0, 66}, {0, 66}, {130, 0}, {0, 66}}},
+        {{{90, 0}, {-100, 0}, {0, -100}, {90, 0}}}};
+    static const SeatIconLayout kLandscapeOnline{
+        {{{{0, 0}, {90, 160}}, {{1, 0.5f}, {-70, 190}}, {{0.5f, 1}, {-250, -70}}, {{0, 0.5f}, {70, 190}}}},
+        {{{0, 66}, {0, 66}, {130, 0}, {0, 66}}},
+        {{{90, 0}, {-100, 0}, {0, -100}, {90, 0}}}};
+    // Portrait: the own seat above its hand at the bottom left, the partner under the scores at
+    // the top, the two others at the sides above their hands.
+    static const SeatIconLayout kPortrait{
+        {{{{0, 0}, {70, 300}}, {{1, 0.5f}, {-62, 250}}, {{0.5f, 1}, {-170, -170}}, {{0, 0.5f}, {62, 250}}}},
+        {{{0, 66}, {0, 66}, {-130, 0}, {0, 66}}},
+        {{{90, 0}, {0, -100}, {0, -100}, {0, -100}}}};
+    if (portrait) return kPortrait;
+    return online ? kLandscapeOnline : kLandscape;
+}
+
+void PlaceSeats(const SeatRects& rects, const SeatIconLayout& layout) {
+    for (int i = 0; i < 4; ++i) {
+        const auto& r = rects[i];
+        const SeatIconLayout::Place p = layout.icons[i];
+        const Vec2 bid = p.pos + layout.bidLabels[i], score = p.pos + layout.scores[i];
+        const std::array<Vec2, kSeatParts> at{p.pos,
+                                              p.pos,
+                                              p.pos,
+                                              {p.pos.x, p.pos.y - 64},
+                                              bid,
+                                              bid,
+                                              score,
+                                              {score.x, score.y - 30},
+                                              {p.pos.x - 48, p.pos.y + 48},
+                                              {p.pos.x + 48, p.pos.y + 48},
+                                              {p.pos.x, p.pos.y - 47},
+                                              {p.pos.x, p.pos.y + 100}};
+        for (int part = 0; part < kSeatParts; ++part)
+            if (ui::RectTransform* rt = r[part].get()) {
+                rt->anchor = p.anchor;
+                rt->anchoredPosition = at[part];
+            }
+    }
+}
+
+namespace {
+
+// A design point of an anchored position on a design screen of that size.
+Vec2 Resolve(Vec2 anchor, Vec2 pos, Vec2 design) { return {design.x * anchor.x + pos.x, design.y * anchor.y + pos.y}; }
+
+void SetPoint(engine::Transform* t, Vec2 world) {
+    if (t) t->SetPosition({world.x, world.y, t->position().z});
+}
+
+}  // namespace
+
+TableScene::ScreenFit* FitTable(GameObject* root, GameObject* canvas, Game* game, const TableBase& base,
+                                const SeatRects& rects, bool online) {
+    auto* fit = root->AddComponent<TableScene::ScreenFit>();
+    fit->canvas = canvas->AddComponent<ui::CanvasScaler>();
+    fit->cameraRest = {0, -1, -10};
+    fit->unitsPerDesignPixel = 1.0f / 36;  // a 720 pixel high screen shows 20 units
+    engine::Ref<Game> g(game);
+    CardAnimator* animator = base.animator;
+    engine::Ref<CardAnimator> anim(animator);
+    std::array<engine::Ref<GameObject>, 4> seats{}, crowns{};
+    for (int i = 0; i < 4; ++i) {
+        seats[i] = base.seatAnchors[i];
+        crowns[i] = base.crownAnchors[i];
+    }
+    fit->apply = [g, anim, seats, crowns, rects, online](const TableScene::ScreenFit& f) {
+        const TableScene::ScreenShape& shape = f.shape();
+        const SeatIconLayout& layout = SeatsFor(shape.portrait, online);
+        PlaceSeats(rects, layout);
+        CardAnimator* a = anim.get();
+        if (!a) return;
+        const Vec2 d = shape.design(), c{d.x / 2, d.y / 2};
+        std::array<Vec2, 4> icon{}, hand{}, play{}, reveal{};
+        for (int i = 0; i < 4; ++i) icon[i] = Resolve(layout.icons[i].anchor, layout.icons[i].pos, d);
+        if (shape.portrait) {
+            hand = {Vec2{d.x / 2, 120}, Vec2{d.x - 62, icon[1].y - 170}, Vec2{d.x / 2 + 90, icon[2].y},
+                    Vec2{62, icon[3].y - 170}};
+            play = {Vec2{c.x, c.y - 110}, Vec2{c.x + 110, c.y}, Vec2{c.x, c.y + 110}, Vec2{c.x - 110, c.y}};
+            reveal = {Vec2{c.x - 200, c.y - 250}, Vec2{c.x - 200, c.y - 130}, Vec2{c.x - 200, c.y + 190},
+                      Vec2{c.x - 200, c.y + 70}};
+        } else {
+            hand = {Vec2{c.x, 100}, Vec2{d.x - 118, c.y + 18}, Vec2{c.x, d.y - 62}, Vec2{118, c.y + 18}};
+            play = {Vec2{c.x, c.y - 94}, Vec2{c.x + 115, c.y}, Vec2{c.x, c.y + 94}, Vec2{c.x - 115, c.y}};
+            reveal = {Vec2{c.x - 173, c.y - 197}, Vec2{c.x - 173, c.y - 89}, Vec2{c.x - 173, c.y + 166},
+                      Vec2{c.x - 173, c.y + 50}};
+        }
+        for (int i = 0; i < 4; ++i) {
+            SetPoint(a->CardCenterPositions[i], f.WorldAt(hand[i]));
+            SetPoint(a->PlayPositions[i], f.WorldAt(play[i]));
+            SetPoint(a->RevealPositions[i], f.WorldAt(reveal[i]));
+            // Won tricks gather where the seat's bid was shown.
+            SetPoint(a->WinPositions[i], f.WorldAt(icon[i] + layout.bidLabels[i]));
+            if (seats[i]) SetPoint(&seats[i]->transform(), f.WorldAt(icon[i]));
+            if (crowns[i]) SetPoint(&crowns[i]->transform(), f.WorldAt({icon[i].x - 36, icon[i].y + 50}));
+        }
+        SetPoint(a->StartPosition, f.WorldAt(c));
+        // The own hand spreads over the screen's width, less the seat icon's corner.
+        const float u = f.UnitsPerDesignPixel();
+        a->BoardLimit = std::min(26.0f, (d.x - (shape.portrait ? 110 : 330)) * u);
+        // Twelve cards fit the same width; the table and its dim cover the whole view.
+        Constants::CARD_POSITION_OFFSET_WIDE() = std::min(2.0f, a->BoardLimit / 11);
+        const engine::Vec2 cover{std::max(40.0f, d.x * u * 1.1f), std::max(22.0f, d.y * u * 1.1f)};
+        if (a->BackGround) a->BackGround->size = cover;
+        if (a->DimBackground)
+            if (auto* dim = a->DimBackground->GetComponent<ui::SpriteRenderer>()) dim->size = cover;
+        if (g && g->LocalPlayer()) g->RepositionAllCards();
+    };
+    fit->Fit();
+    return fit;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "modes/session/panels/SceneParts.h"
+#include "modes/session/panels/ScreenFit.h"
 #include "modes/session/panels/TableWidgets.h"
 #include "platform/engine/Object.h"
 
@@ -65,9 +66,22 @@ struct SeatIconLayout {
     std::array<engine::Vec2, 4> scores;     // from the icon
 };
 inline constexpr float kIconSize = 84;
-// The seat icons; returns the icon objects by screen index.
+// The seat layouts of both scenes in each orientation.
+const SeatIconLayout& SeatsFor(bool portrait, bool online);
+
+// The widgets of one seat that move with its icon; the online marks only at an online table.
+enum SeatPart { kTeam, kIcon, kRing, kName, kBidShadow, kBidText, kScore, kEffect, kLight, kGiveUp, kBar, kWaiting, kSeatParts };
+using SeatRects = std::array<std::array<engine::Ref<ui::RectTransform>, kSeatParts>, 4>;
+// The seat icons; returns the icon objects by screen index and keeps their widgets in `rects`.
 std::array<engine::GameObject*, 4> BuildSeatIcons(engine::GameObject* canvas, Game* game, Bidding* bidding,
-                                                  CardAnimator* animator, const SeatIconLayout& layout);
+                                                  CardAnimator* animator, const SeatIconLayout& layout,
+                                                  SeatRects& rects);
+// Puts each seat's widgets where the layout says.
+void PlaceSeats(const SeatRects& rects, const SeatIconLayout& layout);
+// Fits the table to the window: seats, the world points of the cards and the crown, the camera.
+// `online` picks the online seat layout.
+TableScene::ScreenFit* FitTable(engine::GameObject* root, engine::GameObject* canvas, Game* game,
+                                const TableBase& base, const SeatRects& rects, bool online);
 
 // The team totals, the highest bid, the table's description, the trump signs and the
 // waiting-for-the-leader text. `rightX` is the right column's distance from the right edge.

@@ -22,12 +22,6 @@ using engine::Color;
 using engine::GameObject;
 using namespace table;
 
-// Pixels of a 1280 x 720 screen, anchored to its edges. A seat's bid label sits above its icon,
-// or beside the top seat's; its round score beside the icon (under the top one).
-const SeatIconLayout kSeats{{{{{0, 0}, {90, 160}}, {{1, 0.5f}, {-70, 180}}, {{0.5f, 1}, {-250, -70}}, {{0, 0.5f}, {70, 180}}}},
-                            {{{0, 66}, {0, 66}, {130, 0}, {0, 66}}},
-                            {{{90, 0}, {-100, 0}, {0, -100}, {90, 0}}}};
-
 }  // namespace
 
 
@@ -43,7 +37,8 @@ void BuildSinglePlayerScene(engine::App&) {
     auto* bidding = GameObject::Create("Bidding", canvas)->AddComponent<Bidding>();
     bidding->game = game;
     game->bidding = bidding;
-    BuildSeatIcons(canvas, game, bidding, base.animator, kSeats);
+    SeatRects seatRects;
+    BuildSeatIcons(canvas, game, bidding, base.animator, SeatsFor(false, false), seatRects);
     game->PlayerNames[0]->text = "You";
     game->ProfileImages[0]->SetSprite("Picture/Default");
     BuildScoreBoard(canvas, game, -190, -72);
@@ -82,6 +77,7 @@ void BuildSinglePlayerScene(engine::App&) {
     parts->lowerButton = bids.lower;
     parts->higherButton = bids.higher;
 
+    FitTable(root, canvas, game, base, seatRects, false);
     TableScene::StartTable(base.animGo, game);
     // The seat's name as the round result and the summary tell it.
     if (CardPlayer* me = game->LocalPlayer()) me->PlayerName = game->PlayerNames[0]->text;

@@ -110,7 +110,10 @@ void InputDispatcher::PointerMove(engine::App& app, const SceneLayout& layout, e
         const engine::Vec2 d = p - downAt_;
         if (!dragging_ && std::sqrt(d.x * d.x + d.y * d.y) > dragThreshold) dragging_ = true;
         // Content follows the finger: dragging up shows rows further down.
-        if (dragging_) Guarded([&] { list->SetScrollPosition(list->scrollPosition() + (p.y - lastAt_.y)); });
+        // The list scrolls in its own (design) units.
+        const render::DrawItem* drawn = layout.ItemOf(list->gameObject());
+        const float k = drawn && drawn->uiScale > 0 ? drawn->uiScale : 1;
+        if (dragging_) Guarded([&] { list->SetScrollPosition(list->scrollPosition() + (p.y - lastAt_.y) / k); });
     }
     lastAt_ = p;
 }
