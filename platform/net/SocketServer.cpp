@@ -21,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr double kTickSeconds = 0.1;
+constexpr double kAdvanceSeconds = 0.005;
 constexpr double kCloseGraceSeconds = 2;  // a closing peer that does not take its goodbye is cut
 constexpr std::size_t kWriteBatch = 256;
 constexpr int kAcceptBatch = 256;
@@ -76,6 +77,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
     std::thread thread;
     Clock::time_point started = Clock::now();
     bool stopping = false;
+    double advancedAt = -1;
     std::atomic<bool> running{false};
     std::atomic<std::size_t> count{0};
     std::uint16_t port = 0;
@@ -186,7 +188,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
                     if (p->player.empty()) return Reject(p, "a call before sign-in");
                     if (!BindToSession(*p)) return Reject(p, "a malformed networking frame");
                 }
-                core.Advance(now);
+                AdvanceRooms(now);
                 if (!core.Receive(p->id, p->body)) return Reject(p, "a malformed networking frame");
                 p->counters->in++;
                 break;
@@ -338,8 +340,17 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
         });
     }
 
+    // The rooms' clock moves with the frames, but a step walks every room, so frames step it
+    // at most every few milliseconds; the tick steps it in any case.
+    void AdvanceRooms(double now) {
+        if (now - advancedAt < kAdvanceSeconds) return;
+        advancedAt = now;
+        core.Advance(now);
+    }
+
     void OnTick() {
         const double now = Now();
+        advancedAt = now;
         core.Advance(now);
         std::vector<std::shared_ptr<Peer>> all;
         all.reserve(peers.size());

@@ -23,6 +23,8 @@ struct LoadTable::Member {
     std::unique_ptr<engine::App> app;
     net::Client& client() const { return net::Client::For(*app); }
     int seen = 0;  // plays heard this game
+    int next = -1;  // the play this bot is thinking over; -1: none
+    std::int64_t playAt = 0;
     bool signedIn = false;
     TimedTransport* transport = nullptr;  // owned by the client
 };
@@ -103,7 +105,21 @@ void LoadTable::OnPlay(int member, int seq, std::int64_t sentAt) {
     // Member 0 notes the trick in the room, as a table's master would.
     if (member == 0 && seq % 4 == 3) m.client().SetRoomProperties({{"T", net::Value(seq / 4)}});
     const int next = seq + 1;
-    if (next < kPlaysPerGame && next % 4 == member) Play(member, next);
+    if (next >= kPlaysPerGame || next % 4 != member) return;
+    if (options_.thinkSeconds <= 0) return Play(member, next);
+    m.next = next;
+    m.playAt = NowMicros() + static_cast<std::int64_t>(options_.thinkSeconds * 1e6);
+}
+
+void LoadTable::PlayDueCards() {
+    const std::int64_t now = NowMicros();
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        Member& m = *members_[i];
+        if (m.next < 0 || now < m.playAt) continue;
+        const int seq = m.next;
+        m.next = -1;
+        Play(static_cast<int>(i), seq);
+    }
 }
 
 bool LoadTable::Step(float dt) {
@@ -144,6 +160,7 @@ bool LoadTable::Step(float dt) {
             break;
         }
         case State::Playing: {
+            PlayDueCards();
             bool all = true;
             for (auto& m : members_) all = all && m->seen >= kPlaysPerGame;
             if (!all) break;

@@ -2,7 +2,8 @@
 // One table of the load run: four bot clients, each an app of its own with a networking client
 // on a socket. Member 0 makes the room; the four then play games of 52 plays, each play a
 // remote call through the server to all four in server order, the player after the last one
-// playing next, and member 0 writing the trick number into the room after every fourth play.
+// playing next (after a think time, as a player would), and member 0 writing the trick number
+// into the room after every fourth play.
 // A play carries its send time, so every receiver measures the relay.
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@ namespace loadtest {
 struct TableOptions {
     net::SocketAddress server;
     int games = 1;  // games each table plays before it leaves
+    double thinkSeconds = 0;  // how long a bot holds its card before playing it
     long runId = 0;  // keeps the bots' backend accounts of one run apart from another's
     std::shared_ptr<net::IoThread> io;
 };
@@ -46,6 +48,7 @@ private:
     void Fail(const std::string& why);
     void OnPlay(int member, int seq, std::int64_t sentAt);
     void Play(int member, int seq);
+    void PlayDueCards();
 
     int index_;
     TableOptions options_;

@@ -3,8 +3,11 @@
 // connections held, the relay latency of the remote calls (p50, p99) and the server's CPU and
 // memory. Starts its own server unless --server names one on this machine, and stops by itself.
 //
-//   cardload [--tables N] [--games G] [--workers W] [--io-threads K] [--ramp T] [--seconds S]
-//            [--server-bin PATH | --server 127.0.0.1:PORT]
+//   cardload [--tables N] [--games G] [--think MS] [--workers W] [--io-threads K] [--ramp T]
+//            [--seconds S] [--server-bin PATH | --server 127.0.0.1:PORT]
+//
+// --think is how long each bot holds its card before playing (0: at once, which measures the
+// server's throughput more than its relay: every table then has a call in flight at all times).
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -25,6 +28,7 @@ namespace {
 struct Options {
     int tables = 100;
     int games = 2;
+    int thinkMs = 0;
     int workers = 4;
     int ioThreads = 2;
     int ramp = 500;  // tables started per second
@@ -57,6 +61,9 @@ Options Parse(int argc, char** argv) {
             if (!ToInt(v, o.tables) || o.tables > 5000) o.error = "--tables wants 1..5000";
         } else if (a == "--games") {
             if (!ToInt(v, o.games) || o.games > 1000) o.error = "--games wants 1..1000";
+        } else if (a == "--think") {
+            if (std::string_view(v) == "0") o.thinkMs = 0;
+            else if (!ToInt(v, o.thinkMs) || o.thinkMs > 60000) o.error = "--think wants 0..60000 ms";
         } else if (a == "--workers") {
             if (!ToInt(v, o.workers) || o.workers > 64) o.error = "--workers wants 1..64";
         } else if (a == "--io-threads") {
@@ -92,8 +99,8 @@ double Percentile(std::vector<std::uint32_t>& v, double q) {
 int main(int argc, char** argv) {
     const Options o = Parse(argc, argv);
     if (!o.error.empty()) {
-        std::fprintf(stderr, "cardload: %s\nusage: cardload [--tables N] [--games G] [--workers W] [--io-threads K] "
-                             "[--ramp T] [--seconds S] [--server-bin PATH | --server 127.0.0.1:PORT]\n",
+        std::fprintf(stderr, "cardload: %s\nusage: cardload [--tables N] [--games G] [--think MS] [--workers W] "
+                             "[--io-threads K] [--ramp T] [--seconds S] [--server-bin PATH | --server 127.0.0.1:PORT]\n",
                      o.error.c_str());
         return 2;
     }
@@ -115,7 +122,8 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<loadtest::LoadTable>> tables;
     for (int t = 0; t < o.tables; ++t)
         tables.push_back(std::make_unique<loadtest::LoadTable>(
-            t, loadtest::TableOptions{address, o.games, static_cast<long>(getpid()), io[static_cast<std::size_t>(t % o.ioThreads)]}));
+            t, loadtest::TableOptions{address, o.games, o.thinkMs / 1000.0, static_cast<long>(getpid()),
+                                   io[static_cast<std::size_t>(t % o.ioThreads)]}));
 
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::duration<double>(o.seconds);
@@ -189,8 +197,8 @@ int main(int argc, char** argv) {
     tables.clear();
     const int exitStatus = o.server.empty() ? process.Stop() : 0;
 
-    std::printf("tables %d, games %d of %d in %.2f s: %.1f games/s\n", o.tables, games, o.tables * o.games, elapsed,
-                games / elapsed);
+    std::printf("tables %d, think %d ms, games %d of %d in %.2f s: %.1f games/s\n", o.tables, o.thinkMs, games,
+                o.tables * o.games, elapsed, games / elapsed);
     std::printf("connections held at most %d\n", peak);
     std::printf("relayed calls %zu: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", relayed, p50, p99, worst);
     if (o.server.empty())
