@@ -25,6 +25,7 @@ constexpr double kAdvanceSeconds = 0.005;
 constexpr double kCloseGraceSeconds = 2;  // a closing peer that does not take its goodbye is cut
 constexpr std::size_t kWriteBatch = 256;
 constexpr int kAcceptBatch = 256;
+constexpr std::size_t kReadChunk = 64 * 1024;
 
 void Warn(const std::string& what) { std::fprintf(stderr, "cardtable-server: %s\n", what.c_str()); }
 
@@ -32,42 +33,71 @@ struct Counters {
     std::atomic<std::uint64_t> in{0}, out{0};
 };
 
+struct Frame {
+    FrameKind kind;
+    std::vector<std::uint8_t> body;
+};
+
+// One connection. Its socket lives on one io thread (`home`), which alone touches the socket and
+// the read and write buffers; the rooms' thread owns the rest and hands frames over through
+// `out`, under `m`.
 struct Peer {
-    explicit Peer(asio::io_context& io) : sock(io) {}
+    explicit Peer(asio::io_context& h) : home(h), sock(h) {}
+    asio::io_context& home;
     tcp::socket sock;
     ConnId id = 0;
     std::uint16_t port = 0;
     std::shared_ptr<Counters> counters = std::make_shared<Counters>();
 
-    SocketFrame::Header head{};
-    std::vector<std::uint8_t> body;
-
     struct Out {
         SocketFrame::Header head;
         std::vector<std::uint8_t> body;
     };
-    std::deque<Out> out;
+
+    // ---- io thread ----
+    std::vector<std::uint8_t> in;  // bytes read and not yet taken as frames
     std::vector<Out> inFlight;
     bool writing = false;
-    std::size_t queuedBytes = 0;
+    bool shut = false;  // the socket is closed
 
+    // ---- shared ----
+    std::mutex m;
+    std::deque<Out> out;
+    bool flushPosted = false;
+    bool cutWhenDrained = false;
+    std::atomic<std::size_t> queuedBytes{0};
+    std::atomic<double> lastWrite{0};
+
+    // ---- rooms' thread ----
     std::optional<FrameKind> service;  // the service its first frame was for
     std::string player;                // the signed-in session's player
+    std::vector<Frame> waiting;        // frames read while a sign-in is checked
     bool closing = false, gone = false, overflow = false;
     double closingSince = 0;
     double tokens = 0;
-    double refilledAt = 0, lastHeard = 0, lastWrite = 0;
+    double refilledAt = 0, lastHeard = 0;
 };
 
 }  // namespace
 
-// Handlers hold the Impl by plain pointer: they run only inside the loop, whose thread holds the
-// Impl, and those the loop never ran die with its io_context when the Impl goes. Holding it
-// shared from handlers would keep the Impl, its io_context and every peer alive in a cycle.
+// The rooms, the channels and every peer's bookkeeping run on one thread (`io`); sockets are read
+// and written on a few io threads of their own (`homes`), which hand whole frames over in batches
+// and write what the rooms queued. With no io threads the sockets live on the rooms' thread.
+//
+// Handlers hold the Impl by plain pointer: they run only inside the loops, whose threads the Impl
+// outlives, and those never run die with their io_context when the Impl goes. Holding it shared
+// from handlers would keep the Impl, its io_contexts and every peer alive in a cycle.
 struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Impl> {
-    explicit Impl(SocketServerOptions o) : opt(std::move(o)), core(*this, nullptr, opt.rooms) {}
+    explicit Impl(SocketServerOptions o) : opt(std::move(o)), core(*this, nullptr, opt.rooms) {
+        for (int i = 0; i < opt.ioThreads; ++i) homes.push_back(std::make_unique<asio::io_context>());
+    }
 
     SocketServerOptions opt;
+    // Declared before `io`, so they outlive the rooms' loop and the peers its handlers hold.
+    std::vector<std::unique_ptr<asio::io_context>> homes;
+    std::vector<std::thread> homeThreads;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+    std::size_t nextHome = 0;
     asio::io_context io;
     tcp::acceptor acceptor{io};
     asio::steady_timer tick{io};
@@ -87,34 +117,44 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
 
     double Now() const { return std::chrono::duration<double>(Clock::now() - started).count(); }
 
-    // ---- accepting ----
+    asio::io_context& NextHome() {
+        if (homes.empty()) return io;
+        nextHome = (nextHome + 1) % homes.size();
+        return *homes[nextHome];
+    }
+
+    // ---- accepting (rooms' thread) ----
     void Accept() {
-        acceptor.async_accept([self = this](const asio::error_code& ec, tcp::socket s) {
+        asio::io_context& home = NextHome();
+        acceptor.async_accept(home, [self = this, &home](const asio::error_code& ec, tcp::socket s) {
             if (self->stopping) return;
-            if (!ec) self->OnAccept(std::move(s));
+            if (!ec) self->OnAccept(std::move(s), home);
             // Take what else is waiting now: one accept per turn of a busy loop would leave
             // a crowd of new connections in the kernel's queue, unanswered.
             for (int i = 0; i < kAcceptBatch && !ec; ++i) {
                 asio::error_code more;
-                tcp::socket next(self->io);
-                self->acceptor.accept(next, more);
+                asio::io_context& next = self->NextHome();
+                tcp::socket accepted = self->acceptor.accept(next, more);
                 if (more) break;
-                self->OnAccept(std::move(next));
+                self->OnAccept(std::move(accepted), next);
             }
             self->Accept();
         });
     }
 
-    void OnAccept(tcp::socket s) {
-        auto p = std::make_shared<Peer>(io);
+    void OnAccept(tcp::socket s, asio::io_context& home) {
+        // The socket has no operation yet, so setting it up here races with nothing.
+        auto p = std::make_shared<Peer>(home);
         p->sock = std::move(s);
         asio::error_code ignored;
         p->sock.set_option(tcp::no_delay(true), ignored);
+        p->sock.non_blocking(true, ignored);
         p->port = p->sock.remote_endpoint(ignored).port();
         p->id = core.Open();
         const double now = Now();
         p->tokens = opt.burstFrames;
-        p->refilledAt = p->lastHeard = p->lastWrite = now;
+        p->refilledAt = p->lastHeard = now;
+        p->lastWrite = now;
         peers[p->id] = p;
         count = peers.size();
         {
@@ -126,28 +166,83 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
             core.Drop(p->id, DisconnectCause::MaxUsersReached);
             return;
         }
-        ReadHeader(p);
+        asio::post(p->home, [self = this, p] { self->TakeFrames(p); });
     }
 
-    // ---- reading ----
-    void ReadHeader(const std::shared_ptr<Peer>& p) {
-        asio::async_read(p->sock, asio::buffer(p->head), [self = this, p](const asio::error_code& ec, std::size_t) {
-            if (p->gone || p->closing) return;
-            if (ec) return self->Lost(p, DisconnectCause::ServerTimeout);
-            const auto kind = SocketFrame::KindOf(p->head);
-            const std::uint32_t size = SocketFrame::BodySize(p->head);
-            if (!kind) return self->Reject(p, "a frame of unknown kind " + std::to_string(p->head[4]));
-            if (size > self->opt.maxFrame)
-                return self->Reject(p, "a frame of " + std::to_string(size) + " bytes, over the bound of " +
-                                           std::to_string(self->opt.maxFrame));
-            p->body.resize(size);
-            if (size == 0) return self->OnFrame(p);
-            asio::async_read(p->sock, asio::buffer(p->body), [self, p](const asio::error_code& ec2, std::size_t) {
-                if (p->gone || p->closing) return;
-                if (ec2) return self->Lost(p, DisconnectCause::ServerTimeout);
-                self->OnFrame(p);
+    // ---- reading (io thread) ----
+    // Hands every whole frame read to the rooms' thread, which asks for more when it has dealt
+    // with them; waits for the socket when there is none.
+    void TakeFrames(const std::shared_ptr<Peer>& p) {
+        if (p->shut) return;
+        std::vector<Frame> frames;
+        std::size_t at = 0;
+        std::string bad;
+        while (p->in.size() - at >= SocketFrame::kHeaderSize) {
+            SocketFrame::Header head;
+            std::copy_n(p->in.begin() + static_cast<std::ptrdiff_t>(at), SocketFrame::kHeaderSize, head.begin());
+            const auto kind = SocketFrame::KindOf(head);
+            const std::uint32_t size = SocketFrame::BodySize(head);
+            if (!kind) {
+                bad = "a frame of unknown kind " + std::to_string(head[4]);
+                break;
+            }
+            if (size > opt.maxFrame) {
+                bad = "a frame of " + std::to_string(size) + " bytes, over the bound of " + std::to_string(opt.maxFrame);
+                break;
+            }
+            if (p->in.size() - at - SocketFrame::kHeaderSize < size) break;
+            const auto body = p->in.begin() + static_cast<std::ptrdiff_t>(at + SocketFrame::kHeaderSize);
+            frames.push_back({*kind, std::vector<std::uint8_t>(body, body + size)});
+            at += SocketFrame::kHeaderSize + size;
+        }
+        p->in.erase(p->in.begin(), p->in.begin() + static_cast<std::ptrdiff_t>(at));
+        // An idle peer keeps no big buffer from a big frame.
+        if (p->in.empty() && p->in.capacity() > kReadChunk) std::vector<std::uint8_t>().swap(p->in);
+        if (!frames.empty() || !bad.empty()) {
+            // The frames before a broken one still count; the rooms' thread then closes it.
+            asio::post(io, [self = this, p, frames = std::move(frames), bad = std::move(bad)]() mutable {
+                self->OnFrames(p, std::move(frames), bad);
             });
+            return;
+        }
+        Read(p);
+    }
+
+    // Waits until the socket has bytes, then takes what is there through one buffer of the
+    // thread's, so idle peers hold no read buffer.
+    void Read(const std::shared_ptr<Peer>& p) {
+        p->sock.async_wait(tcp::socket::wait_read, [self = this, p](const asio::error_code& ec) {
+            if (p->shut) return;
+            thread_local std::vector<std::uint8_t> scratch(kReadChunk);
+            asio::error_code rec = ec;
+            std::size_t n = 0;
+            if (!rec) n = p->sock.read_some(asio::buffer(scratch), rec);
+            if (rec == asio::error::would_block || rec == asio::error::try_again) return self->Read(p);
+            if (rec) {
+                asio::post(self->io, [self, p] { self->Lost(p, DisconnectCause::ServerTimeout); });
+                return;
+            }
+            p->in.insert(p->in.end(), scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(n));
+            self->TakeFrames(p);
         });
+    }
+
+    // ---- frames (rooms' thread) ----
+    void OnFrames(const std::shared_ptr<Peer>& p, std::vector<Frame> frames, const std::string& bad) {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            if (p->gone || p->closing) return;
+            if (!OnFrame(p, frames[i])) {
+                // A sign-in is being checked: the rest waits for its answer.
+                if (p->gone || p->closing) return;
+                p->waiting.assign(std::make_move_iterator(frames.begin() + static_cast<std::ptrdiff_t>(i) + 1),
+                                  std::make_move_iterator(frames.end()));
+                if (!bad.empty()) return Reject(p, bad);
+                return;
+            }
+        }
+        if (p->gone || p->closing) return;
+        if (!bad.empty()) return Reject(p, bad);
+        asio::post(p->home, [self = this, p] { self->TakeFrames(p); });
     }
 
     bool TakeToken(Peer& p, double now) {
@@ -158,23 +253,24 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
         return true;
     }
 
-    void OnFrame(const std::shared_ptr<Peer>& p) {
+    // False when the connection reads no further for now (closed, or a sign-in is checked).
+    bool OnFrame(const std::shared_ptr<Peer>& p, Frame& f) {
         const double now = Now();
         p->lastHeard = now;
-        if (!TakeToken(*p, now)) return Reject(p, "frames faster than the rate limit");
-        const FrameKind kind = *SocketFrame::KindOf(p->head);
+        if (!TakeToken(*p, now)) return Reject(p, "frames faster than the rate limit"), false;
+        const FrameKind kind = f.kind;
         if (kind != FrameKind::Ping && kind != FrameKind::Goodbye) {
             const FrameKind service = kind == FrameKind::SignIn ? FrameKind::Net : kind;
             if (!p->service) p->service = service;
-            else if (*p->service != service) return Reject(p, "frames for two services on one connection");
+            else if (*p->service != service) return Reject(p, "frames for two services on one connection"), false;
         }
         switch (kind) {
             case FrameKind::SignIn:
-                if (!opt.verifySession) return Reject(p, "a sign-in this server does not take");
-                if (!p->player.empty()) return Reject(p, "a second sign-in");
+                if (!opt.verifySession) return Reject(p, "a sign-in this server does not take"), false;
+                if (!p->player.empty()) return Reject(p, "a second sign-in"), false;
                 // Reading waits for the answer, so nothing of the connection runs unsigned.
                 // The answer comes from another thread, perhaps after the server is gone.
-                opt.verifySession(std::string(p->body.begin(), p->body.end()),
+                opt.verifySession(std::string(f.body.begin(), f.body.end()),
                                   [weak = weak_from_this(), p](std::optional<std::string> player) {
                                       auto self = weak.lock();
                                       if (!self) return;
@@ -182,25 +278,25 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
                                           self->OnVerified(p, player);
                                       });
                                   });
-                return;
+                return false;
             case FrameKind::Net:
                 if (opt.verifySession) {
-                    if (p->player.empty()) return Reject(p, "a call before sign-in");
-                    if (!BindToSession(*p)) return Reject(p, "a malformed networking frame");
+                    if (p->player.empty()) return Reject(p, "a call before sign-in"), false;
+                    if (!BindToSession(*p, f.body)) return Reject(p, "a malformed networking frame"), false;
                 }
                 AdvanceRooms(now);
-                if (!core.Receive(p->id, p->body)) return Reject(p, "a malformed networking frame");
+                if (!core.Receive(p->id, f.body)) return Reject(p, "a malformed networking frame"), false;
                 p->counters->in++;
                 break;
             case FrameKind::Ping: break;
-            case FrameKind::Goodbye: return Lost(p, DisconnectCause::ClientInitiated);
+            case FrameKind::Goodbye: return Lost(p, DisconnectCause::ClientInitiated), false;
             default: {
                 auto it = channels.find(kind);
-                if (it == channels.end()) return Reject(p, "a frame for a service this server does not run");
-                if (!it->second->Receive(p->id, p->body)) return Reject(p, "a malformed service frame");
+                if (it == channels.end()) return Reject(p, "a frame for a service this server does not run"), false;
+                if (!it->second->Receive(p->id, f.body)) return Reject(p, "a malformed service frame"), false;
             }
         }
-        if (!p->gone && !p->closing) ReadHeader(p);
+        return !p->gone && !p->closing;
     }
 
     void OnVerified(const std::shared_ptr<Peer>& p, const std::optional<std::string>& player) {
@@ -210,12 +306,30 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
             return End(p, DisconnectCause::InvalidAuthentication, false);
         }
         p->player = *player;
-        ReadHeader(p);
+        OnFrames(p, std::move(p->waiting), {});
     }
 
     // What a signed-in client says of itself is the session's: its user id on connecting, its
     // player id property on entering a room, and that property is not its to change later.
-    bool BindToSession(Peer& p) { return SessionBinding::Bind(p.body, p.player, opt.playerIdProperty); }
+    bool BindToSession(Peer& p, std::vector<std::uint8_t>& body) {
+        if (body.empty()) return false;
+        const std::uint8_t kind = body[0];
+        constexpr std::uint8_t kConnect = 0, kCreate = 3, kJoin = 4, kPlayerProps = 8;
+        if (kind != kConnect && kind != kCreate && kind != kJoin && kind != kPlayerProps) return true;
+        wire::Message m;
+        try {
+            m = wire::Decode(body);
+        } catch (const DecodeError&) {
+            return false;
+        }
+        const Value id(p.player);
+        if (auto* op = std::get_if<wire::OpConnect>(&m)) op->userId = p.player;
+        else if (auto* op = std::get_if<wire::OpCreateRoom>(&m)) op->playerProps[opt.playerIdProperty] = id;
+        else if (auto* op = std::get_if<wire::OpJoinRoom>(&m)) op->playerProps[opt.playerIdProperty] = id;
+        else if (auto* op = std::get_if<wire::OpSetPlayerProps>(&m)) op->changes.erase(opt.playerIdProperty);
+        body = wire::Encode(m);
+        return true;
+    }
 
     // The peer broke a rule: it alone is closed, with a goodbye.
     void Reject(const std::shared_ptr<Peer>& p, const std::string& why) {
@@ -247,21 +361,31 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
     void Cut(const std::shared_ptr<Peer>& p) {
         if (p->gone) return;
         p->gone = true;
-        asio::error_code ignored;
-        p->sock.shutdown(tcp::socket::shutdown_both, ignored);
-        p->sock.close(ignored);
         peers.erase(p->id);
         count = peers.size();
-        std::lock_guard<std::mutex> lock(factsMutex);
-        auto it = byPort.find(p->port);
-        if (it != byPort.end() && it->second.first == p->id) byPort.erase(it);
+        {
+            std::lock_guard<std::mutex> lock(factsMutex);
+            auto it = byPort.find(p->port);
+            if (it != byPort.end() && it->second.first == p->id) byPort.erase(it);
+        }
+        asio::post(p->home, [p] { Shut(*p); });
+    }
+
+    // On the socket's io thread.
+    static void Shut(Peer& p) {
+        if (p.shut) return;
+        p.shut = true;
+        asio::error_code ignored;
+        p.sock.shutdown(tcp::socket::shutdown_both, ignored);
+        p.sock.close(ignored);
     }
 
     // ---- writing ----
+    // Rooms' thread: queues a frame; one hand-over to the io thread carries all queued this turn.
     void Queue(const std::shared_ptr<Peer>& p, FrameKind kind, std::vector<std::uint8_t> body) {
         if (p->gone || p->overflow) return;
-        p->queuedBytes += body.size() + SocketFrame::kHeaderSize;
-        if (p->queuedBytes > opt.maxQueuedBytes && !p->closing) {
+        const std::size_t queued = p->queuedBytes += body.size() + SocketFrame::kHeaderSize;
+        if (queued > opt.maxQueuedBytes && !p->closing) {
             // Dropping it here would re-enter the core, which may be mid-call.
             p->overflow = true;
             asio::post(io, [self = this, p] {
@@ -272,35 +396,64 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
             });
             return;
         }
-        p->out.push_back({SocketFrame::MakeHeader(kind, body.size()), std::move(body)});
-        Flush(p);
+        bool post = false;
+        {
+            std::lock_guard<std::mutex> lock(p->m);
+            p->out.push_back({SocketFrame::MakeHeader(kind, body.size()), std::move(body)});
+            post = !p->flushPosted;
+            p->flushPosted = true;
+        }
+        if (post) asio::post(p->home, [self = this, p] { self->Flush(p); });
     }
 
+    // Rooms' thread: the peer is cut once what it was sent has gone out.
+    void CutWhenDrained(const std::shared_ptr<Peer>& p) {
+        {
+            std::lock_guard<std::mutex> lock(p->m);
+            p->cutWhenDrained = true;
+            if (p->flushPosted) return;
+            p->flushPosted = true;
+        }
+        asio::post(p->home, [self = this, p] { self->Flush(p); });
+    }
+
+    // Io thread.
     void Flush(const std::shared_ptr<Peer>& p) {
-        if (p->writing || p->gone) return;
-        if (p->out.empty()) {
-            if (p->closing) Cut(p);
+        if (p->writing || p->shut) return;
+        bool drainedAndDone = false;
+        {
+            std::lock_guard<std::mutex> lock(p->m);
+            p->flushPosted = false;
+            const std::size_t n = std::min(p->out.size(), kWriteBatch);
+            p->inFlight.clear();
+            for (std::size_t i = 0; i < n; ++i) {
+                p->inFlight.push_back(std::move(p->out.front()));
+                p->out.pop_front();
+            }
+            drainedAndDone = p->inFlight.empty() && p->cutWhenDrained;
+        }
+        if (p->inFlight.empty()) {
+            if (drainedAndDone) asio::post(io, [self = this, p] { self->Cut(p); });
             return;
         }
         p->writing = true;
         std::vector<asio::const_buffer> buffers;
-        std::size_t n = std::min(p->out.size(), kWriteBatch);
-        p->inFlight.clear();
-        for (std::size_t i = 0; i < n; ++i) {
-            p->inFlight.push_back(std::move(p->out.front()));
-            p->out.pop_front();
-        }
-        buffers.reserve(n * 2);
+        buffers.reserve(p->inFlight.size() * 2);
         for (const auto& o : p->inFlight) {
             buffers.emplace_back(asio::buffer(o.head));
             if (!o.body.empty()) buffers.emplace_back(asio::buffer(o.body));
         }
         asio::async_write(p->sock, buffers, [self = this, p](const asio::error_code& ec, std::size_t bytes) {
             p->writing = false;
-            p->queuedBytes -= std::min(p->queuedBytes, bytes);
+            std::size_t queued = p->queuedBytes.load();
+            while (!p->queuedBytes.compare_exchange_weak(queued, queued - std::min(queued, bytes))) {
+            }
             p->inFlight.clear();
-            if (p->gone) return;
-            if (ec) return self->Lost(p, DisconnectCause::ServerTimeout);
+            if (p->shut) return;
+            if (ec) {
+                asio::post(self->io, [self, p] { self->Lost(p, DisconnectCause::ServerTimeout); });
+                return;
+            }
             p->lastWrite = self->Now();
             self->Flush(p);
         });
@@ -325,12 +478,22 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
         Queue(p, FrameKind::Goodbye, std::move(goodbye));
         p->closing = true;
         p->closingSince = Now();
-        asio::error_code ignored;
-        p->sock.shutdown(tcp::socket::shutdown_receive, ignored);
-        Flush(p);
+        asio::post(p->home, [p] {
+            asio::error_code ignored;
+            if (!p->shut) p->sock.shutdown(tcp::socket::shutdown_receive, ignored);
+        });
+        CutWhenDrained(p);
     }
 
     // ---- time ----
+    // The rooms' clock moves with the frames, but a step walks every room, so frames step it
+    // at most every few milliseconds; the tick steps it in any case.
+    void AdvanceRooms(double now) {
+        if (now - advancedAt < kAdvanceSeconds) return;
+        advancedAt = now;
+        core.Advance(now);
+    }
+
     void Tick() {
         tick.expires_after(std::chrono::milliseconds(static_cast<int>(kTickSeconds * 1000)));
         tick.async_wait([self = this](const asio::error_code& ec) {
@@ -338,14 +501,6 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
             self->OnTick();
             self->Tick();
         });
-    }
-
-    // The rooms' clock moves with the frames, but a step walks every room, so frames step it
-    // at most every few milliseconds; the tick steps it in any case.
-    void AdvanceRooms(double now) {
-        if (now - advancedAt < kAdvanceSeconds) return;
-        advancedAt = now;
-        core.Advance(now);
     }
 
     void OnTick() {
@@ -366,7 +521,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
                 End(p, DisconnectCause::ServerTimeout, false);
                 continue;
             }
-            if (now - p->lastWrite >= opt.heartbeatSeconds && !p->writing && p->out.empty()) {
+            if (now - p->lastWrite >= opt.heartbeatSeconds && p->queuedBytes == 0) {
                 p->lastWrite = now;
                 Queue(p, FrameKind::Ping, {});
             }
@@ -428,6 +583,10 @@ bool SocketServer::Start(std::string& error) {
     impl_->running = true;
     impl_->Accept();
     impl_->Tick();
+    for (auto& home : impl_->homes) {
+        impl_->guards.emplace_back(home->get_executor());
+        impl_->homeThreads.emplace_back([h = home.get()] { h->run(); });
+    }
     impl_->thread = std::thread([impl = impl_] { impl->io.run(); });
     return true;
 }
@@ -436,7 +595,11 @@ void SocketServer::Stop() {
     if (!impl_->running) return;
     asio::post(impl_->io, [impl = impl_] { impl->BeginStop(); });
     if (impl_->thread.joinable()) impl_->thread.join();
-    // What the loop did not get to is dropped with it.
+    impl_->guards.clear();
+    for (auto& home : impl_->homes) home->stop();
+    for (auto& t : impl_->homeThreads) t.join();
+    impl_->homeThreads.clear();
+    // What the loops did not get to is dropped with them.
     for (auto& [id, p] : impl_->peers) {
         asio::error_code ignored;
         p->sock.close(ignored);

@@ -1,7 +1,8 @@
 #pragma once
 // The networking service over TCP: accepts connections, reads bounded frames and hands the
-// networking ones to a ServerCore, one call at a time on the server's own thread. A connection that
-// sends a malformed or oversized frame, floods, or falls silent is closed alone; the rest go on.
+// networking ones to a ServerCore, one call at a time on the server's own thread (the rooms'
+// thread, which also runs the channels); a few io threads read and write the sockets. A connection
+// that sends a malformed or oversized frame, floods, or falls silent is closed alone; the rest go on.
 //
 //   net::SocketServer server({.address = "127.0.0.1", .port = 0});
 //   std::string error;
@@ -30,6 +31,9 @@ struct SocketServerOptions {
     double timeoutSeconds = 30;    // a connection silent this long is dropped
     std::size_t maxQueuedBytes = 8 << 20;  // a peer that reads slower than this is dropped
     int maxConnections = 0;        // sockets at most; 0: no limit
+    // Threads that read and write the sockets, beside the one thread of the rooms and channels;
+    // 0: the sockets too are served on that thread.
+    int ioThreads = 2;
     // When set, a networking connection signs in first with a backend session token; the rooms
     // then know it as the session's player: its user id, and the `playerIdProperty` of its
     // player properties, whatever the client would publish.
