@@ -43,6 +43,7 @@ bool CardTableServer::Start(std::string& error) {
     o.address = settings_.listen;
     o.port = settings_.port;
     o.maxConnections = settings_.maxConnections;
+    o.ioThreads = settings_.ioThreads;
     // A networking connection is its backend session's player.
     o.verifySession = [this](const std::string& token, net::SocketServerOptions::SessionAnswer done) {
         backendChannel_->VerifySession(token, std::move(done));

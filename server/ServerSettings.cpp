@@ -62,7 +62,7 @@ struct Plain {
 constexpr Plain kPlain[] = {{"--listen", "listen"},        {"--port", "port"},
                             {"--image-port", "image_port"}, {"--database", "database"},
                             {"--pictures", "pictures"},     {"--max-connections", "max_connections"},
-                            {"--db", "database"}};
+                            {"--db", "database"},           {"--io-threads", "io_threads"}};
 
 // Secrets: file key, environment variable.
 struct Secret {
@@ -84,9 +84,10 @@ const Secret kSecrets[] = {
 const char* ServerSettings::Usage() {
     return "usage: cardtable-server [--settings FILE] [--listen ADDRESS] [--port N] [--image-port N]\n"
            "                        [--database FILE|URI] [--pictures DIR] [--max-connections N]\n"
+           "                        [--io-threads N]\n"
            "--db is --database; a postgresql:// URI shares one PostgreSQL database among servers.\n"
            "The settings file holds key=value lines: listen, port, image_port, database, pictures,\n"
-           "max_connections, and the secrets image_server_key, smtp_server, smtp_user, smtp_password,\n"
+           "max_connections, io_threads, and the secrets image_server_key, smtp_server, smtp_user, smtp_password,\n"
            "feedback_relay, feedback_relay_key (also CARDTABLE_IMAGE_SERVER_KEY, CARDTABLE_SMTP_*,\n"
            "CARDTABLE_FEEDBACK_RELAY[_KEY] in the environment). Port 0 picks a free port.\n";
 }
@@ -140,6 +141,8 @@ ServerSettings ServerSettings::Parse(int argc, const char* const* argv, const ch
         s.error = "keep the database password off the command line: put it in the settings file, PGPASSWORD or ~/.pgpass";
     if (auto v = pick("pictures")) s.pictures = *v;
     if (auto v = pick("max_connections"); v && !ToCount(*v, s.maxConnections)) s.error = "max_connections wants a count";
+    if (auto v = pick("io_threads"); v && (!ToCount(*v, s.ioThreads) || s.ioThreads > 64))
+        s.error = "io_threads wants a count up to 64";
     for (const Secret& secret : kSecrets) {
         if (auto it = fromFile.find(secret.key); it != fromFile.end()) s.*secret.field = it->second;
         else if (environment)

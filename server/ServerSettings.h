@@ -5,7 +5,7 @@
 // environment, never from the command line, where every user of the machine could read them.
 //
 //   cardtable-server [--settings FILE] [--listen ADDRESS] [--port N] [--image-port N]
-//                    [--database FILE|URI] [--pictures DIR] [--max-connections N]
+//                    [--database FILE|URI] [--pictures DIR] [--max-connections N] [--io-threads N]
 //
 // The database is a SQLite file, or a postgresql:// URI (also --db) for a database shared by
 // several servers; a URI holding a password is refused on the command line.
@@ -21,6 +21,7 @@ struct ServerSettings {
     std::string database = "cardtable-server.sqlite";
     std::string pictures = "pictures";  // where the image server keeps its files
     int maxConnections = 0;             // 0: no limit
+    int ioThreads = 2;                  // socket threads beside the rooms' thread; 0: none
 
     // service settings
     std::string imageServerKey;  // "X-API-KEY" of uploads and deletes

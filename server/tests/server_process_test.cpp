@@ -64,7 +64,8 @@ TEST(ServerSettingsTest, RefusesWhatItDoesNotUnderstand) {
     for (const Case& c : {Case{{"--port", "65536"}, "port out of range"}, Case{{"--port"}, "missing value"},
                           Case{{"--frobnicate", "1"}, "unknown option"}, Case{{"--max-connections", "-1"}, "negative"},
                           Case{{"--settings", "/nonexistent/file"}, "missing file"},
-                          Case{{"--settings", bad.c_str()}, "unknown key"}, Case{{"--listen", ""}, "empty address"}})
+                          Case{{"--settings", bad.c_str()}, "unknown key"}, Case{{"--listen", ""}, "empty address"},
+                          Case{{"--io-threads", "65"}, "too many io threads"}})
         EXPECT_NE(ParseArgs(c.args).error, "") << c.what;
     std::remove(bad.c_str());
 }
