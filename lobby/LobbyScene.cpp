@@ -10,6 +10,7 @@
 #include "lobby/LobbySocial.h"
 #include "lobby/LobbyMainPanel.h"
 #include "lobby/LobbyWidgets.h"
+#include "lobby/MultiPlayerRoom.h"
 #include "lobby/SoloRoom.h"
 #include "lobby/StartScene.h"
 #include "platform/engine/Engine.h"
@@ -78,6 +79,34 @@ engine::GameObject* BuildCreatePanel(LobbyBuildContext& c, const std::string& na
     engine::Ref<LobbyMainPanel> self(&lobby);
     engine::GameObject* panel = Panel(c.content, name, {0.5f, 0.5f}, {0, 0}, {640, 500}, Style());
     panel->SetActive(false);
+    // The panel's controls reach the lobby through the settings panel's events.
+    auto* settings = panel->AddComponent<MultiPlayerRoom>();
+    engine::Ref<MultiPlayerRoom> room(settings);
+    settings->EndScoreChange.Add([self](std::uint8_t v) {
+        if (self) self->OnEndScoreChange(v);
+    });
+    settings->GameSpeedChange.Add([self](std::uint8_t v) {
+        if (self) self->OnGameSpeedChange(v);
+    });
+    settings->GameScoreTypeChange.Add([self](std::uint8_t v) {
+        if (self) self->OnGameScoreTypeChange(v);
+    });
+    settings->GameModeChange.Add([self](std::uint8_t v) {
+        if (self) self->OnGameModeChange(v);
+    });
+    settings->MinimumLevelChange.Add([self](std::uint8_t v) {
+        if (self) self->OnMinimumLevelChange(v);
+    });
+    settings->ChatStatusChange.Add([self](bool v) {
+        if (self) self->OnChatStatusChange(v);
+    });
+    settings->TableStatusChange.Add([self](bool v) {
+        if (self) self->OnTableStatusChange(v);
+    });
+    auto* fee = Rect("FeeObjects", panel, {0.5f, 0}, {0, 97}, {400, 30});
+    Translated(Label(fee, "Caption", {0.5f, 0.5f}, {-80, 0}, {220, 30}, "PropertyEntryFee", 20), "PropertyEntryFee");
+    settings->Fee = engine::Ref<ui::Text>(Label(fee, "Fee", {0.5f, 0.5f}, {110, 0}, {140, 30}, "", 22, Style().title, true));
+    settings->FeeObjects = RefOf(fee);
 
     // Rect positions are centres: the settings block starts 20 below the panel's top.
     auto* friendly = Rect("FriendlyTableSettings", panel, {0.5f, 1}, {0, -210}, {640, 380});
@@ -92,35 +121,35 @@ engine::GameObject* BuildCreatePanel(LobbyBuildContext& c, const std::string& na
     };
     if (shelem) {
         auto* mode = Selector(friendly, "GameMode", row(), "GameMode", {"Normal", "Joker", "Naras"}, 0, "GameModeOptions");
-        mode->onValueChanged.Add([self](int v) {
-            if (self) self->OnGameModeChange(v);
+        mode->onValueChanged.Add([room](int v) {
+            if (room) room->OnGameModeChange(v);
         });
     }
     std::vector<std::string> scores;
     const auto& table = shelem ? LobbyVar::NormalScore : LobbyVar::HokmScore;
     for (int s : table) scores.push_back(std::to_string(s));
     auto* score = Selector(friendly, "EndScore", row(), "PropertyGameEnd", scores, lobby.EndScoreIndex);
-    score->onValueChanged.Add([self](int v) {
-        if (self) self->OnEndScoreChange(v);
+    score->onValueChanged.Add([room](int v) {
+        if (room) room->OnEndScoreChange(v);
     });
     if (shelem) lobby.ScoreSelector = engine::Ref<ui::HorizontalSelector>(score);
     auto* speed = Selector(friendly, "GameSpeed", row(), "PropertyGameSpeed", {"Normal", "Fast", "Very fast"}, lobby.TimeOut,
                           "PropertyGameSpeedOptions");
-    speed->onValueChanged.Add([self](int v) {
-        if (self) self->OnGameSpeedChange(v);
+    speed->onValueChanged.Add([room](int v) {
+        if (room) room->OnGameSpeedChange(v);
     });
     auto* scoring = Selector(friendly, "ScoreType", row(), "GameScoreType", {"Classic", "Modern"}, lobby.ScoreType,
                             "PropertyGameScoreTypeOptions");
-    scoring->onValueChanged.Add([self](int v) {
-        if (self) self->OnGameScoreTypeChange(v);
+    scoring->onValueChanged.Add([room](int v) {
+        if (room) room->OnGameScoreTypeChange(v);
     });
     auto* chat = Switch(friendly, "ChatStatus", row(), "ChatStatus", lobby.ChatStatus);
-    chat->onValueChanged.Add([self](bool v) {
-        if (self) self->OnChatStatusChange(v);
+    chat->onValueChanged.Add([room](bool v) {
+        if (room) room->OnChatStatusChange(v);
     });
     auto* open = Switch(friendly, "TableStatus", row(), "TableStatus", lobby.OpenTable);
-    open->onValueChanged.Add([self](bool v) {
-        if (self) self->OnTableStatusChange(v);
+    open->onValueChanged.Add([room](bool v) {
+        if (room) room->OnTableStatusChange(v);
     });
     auto* spectate = Switch(friendly, "AllowSpectate", row(), "PropertyAllowSpectate", lobby.AllowSpectate);
     spectate->onValueChanged.Add([self](bool v) {
@@ -131,19 +160,22 @@ engine::GameObject* BuildCreatePanel(LobbyBuildContext& c, const std::string& na
     float py = -30;
     if (shelem) {
         auto* mode = Selector(pro, "ProGameMode", {0, py}, "GameMode", {"Normal", "Joker", "Naras"}, 0, "GameModeOptions");
-        mode->onValueChanged.Add([self](int v) {
-            if (self) self->OnGameModeChange(v);
+        mode->onValueChanged.Add([room](int v) {
+            if (room) room->OnGameModeChange(v);
         });
         py -= 52;
     }
     auto* proScoring = Selector(pro, "ProScoreType", {0, py}, "GameScoreType", {"Classic", "Modern"}, lobby.ScoreType,
                                "PropertyGameScoreTypeOptions");
-    proScoring->onValueChanged.Add([self](int v) {
-        if (self) self->OnGameScoreTypeChange(v);
+    proScoring->onValueChanged.Add([room](int v) {
+        if (room) room->OnGameScoreTypeChange(v);
     });
     auto* levelGo = Rect("LevelSelector", pro, {0.5f, 1}, {0, py - 52}, {10, 10});
     auto* level = levelGo->AddComponent<ui::Slider>(0.0f, 100.0f, 0.0f);
     level->wholeNumbers = true;
+    level->onValueChanged.Add([room](float v) {
+        if (room) room->OnMinimumLevelChange(v);
+    });
     levelGo->SetActive(false);
     lobby.LevelSelector = engine::Ref<ui::Slider>(level);
 

@@ -5,6 +5,7 @@
 #include "core/constants/LobbyVar.h"
 #include "core/constants/PhotonVar.h"
 #include "core/services/LevelLoader.h"
+#include "core/util/Utils.h"
 
 namespace {
 
@@ -101,6 +102,9 @@ TEST_F(LobbyRig, AFriendlyTableMadeByOnePlayerIsListedForAnother) {
     EXPECT_EQ(Shown(0, "ProTableSettings"), nullptr);
     // The first friendly table explains the kind once.
     EXPECT_NE(Shown(0, "FriendlyTableInfo"), nullptr);
+    // From level 3 the panel shows the entry fee.
+    ASSERT_NE(Shown(0, "FeeObjects"), nullptr);
+    EXPECT_EQ(Shown(0, "Fee")->GetComponent<ui::Text>()->text, std::to_string(In(0, [] { return Utils::GameCoin(); })));
     In(0, [&] { Shown(0, "GameSpeed")->GetComponent<ui::HorizontalSelector>()->Next(); });
     ASSERT_TRUE(Press(0, "CreateButton"));
     ASSERT_TRUE(RunUntil([&] { return P(0).client().InRoom(); }, 10));
