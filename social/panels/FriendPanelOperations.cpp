@@ -330,7 +330,10 @@ void FriendPanelOperations::InvitedToGame(const std::string& sender_name, const 
                                           const std::string& room_name, int game_mode, int game_end_score, int speed,
                                           int score_type) {
     if (!InvitationPrefab) {
-        engine::Debug::LogWarning("Invitation from " + sender_name + " not shown: no invitation card");
+        // Kept by the hub for a screen that can show it, as during a game.
+        engine::Debug::LogWarning("Invitation from " + sender_name + " kept: no invitation card to show it on");
+        if (social::RizaDuzi* hub = PanelSupport::Hub())
+            hub->BufferInvite(sender_name, sender_id, room_name, game_mode, game_end_score, speed, score_type);
         return;
     }
     InvitationPrefab(RoomInvitationParent ? RoomInvitationParent.get() : gameObject(),

@@ -162,4 +162,17 @@ TEST_F(FriendsPanelTest, TheBadgeCountsRequestsAndUnreadMessagesAndEmptiesWhenOp
     EXPECT_EQ(panel->new_requests, 0) << "nothing counts while the panel is open";
 }
 
+TEST_F(FriendsPanelTest, AnInvitationWithNoCardToShowItOnIsKept) {
+    hub->InviteFriends.Raise("Ann", "ID-Ann", "Shelem-Ann", 0, 665, 1, 0);
+    ASSERT_EQ(hub->InviteBuffer.size(), 1u);
+    EXPECT_EQ(hub->InviteBuffer[0].room_name, "Shelem-Ann");
+    std::vector<std::string> shown;
+    panel->InvitationPrefab = [&](engine::GameObject*, const FriendPanelOperations::Invitation& i) {
+        shown.push_back(i.room_name);
+    };
+    hub->CheckInviteBuffer();
+    EXPECT_EQ(shown, std::vector<std::string>{"Shelem-Ann"});
+    EXPECT_TRUE(hub->InviteBuffer.empty());
+}
+
 }  // namespace
