@@ -12,6 +12,8 @@
 #include "modes/hokm/HokmGame.h"
 #include "modes/shelem/Bidding.h"
 #include "modes/shelem/ShelemGame.h"
+#include "core/online/TimeManager.h"
+#include "modes/shelem/scenes/MultiPlayerShelemScene.h"
 #include "modes/shelem/scenes/SinglePlayerShelemScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/OffscreenCanvas.h"
@@ -273,5 +275,40 @@ TEST_P(HokmTour, AHandAsThePlayerSeesIt) {
 INSTANTIATE_TEST_SUITE_P(Sizes, HokmTour,
                          ::testing::Values(Size{1280, 720}, Size{1920, 1080}, Size{800, 600}, Size{720, 1280}),
                          [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+
+}  // namespace
+
+namespace {
+
+// An online seat's time bar shows the part of the turn that has run, from its left end, and
+// nothing at the start of a turn.
+TEST(OnlineTimeBar, ShowsTheTimeThatRan) {
+    engine::App app{{.name = "bar", .echoLog = false}};
+    engine::App::Scope scope(app);
+    app.device().screenWidth = 1280;
+    app.device().screenHeight = 720;
+    app::RegisterScenes(app);
+    Shelem::RegisterMultiPlayerScene(app);
+    app.LoadScene("MultiPlayerShelem");
+    for (int i = 0; i < 3; ++i) app.tick(kFrame);
+    auto* timer = engine::GameObject::FindObjectOfType<TimeManager>();
+    ASSERT_NE(timer, nullptr);
+    ui::ProgressBar* bar = timer->TimeBar[1].get();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->loadingBar);
+    render::OffscreenCanvas canvas(1280, 720);
+    auto colourAt = [&](float u) {
+        canvas.Draw(app);
+        const render::DrawItem* item = canvas.layout()->ItemOf(bar->loadingBar->gameObject());
+        EXPECT_NE(item, nullptr);
+        return item ? canvas.PixelAt(item->quad.At(u, 0.5f)) : engine::Color{};
+    };
+    bar->loadingBar->color = engine::Color(1, 0, 0, 1);
+    const engine::Color empty = colourAt(0.25f);
+    EXPECT_LT(empty.r, 0.5f) << "an empty bar is drawn";
+    bar->SetValue(50);
+    EXPECT_GT(colourAt(0.25f).r, 0.9f) << "the run half is not drawn";
+    EXPECT_LT(colourAt(0.75f).r, 0.5f) << "the rest is drawn too";
+}
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "modes/hokm/HokmDataManager.h"
 #include "modes/hokm/HokmGame.h"
 #include "modes/hokm/HokmRuleBasedPlayer.h"
+#include "core/presentation/Localization.h"
+#include "modes/session/panels/ShownWithAny.h"
 #include "modes/session/panels/TurnMarker.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/UI.h"
@@ -189,7 +191,10 @@ void BuildTableSigns(engine::GameObject* canvas, Game* game, HokmCardAnimator* a
     crown->SetActive(false);
     game->Crown = crown;
 
-    // Trump signs: the four suits, then Naras, AceNaras and Saras.
+    // Trump signs: the four suits, then Naras, AceNaras and Saras, under their caption.
+    auto* trumpCaption =
+        Label(canvas, "TrumpCaption", {1, 1}, {-90, -18}, {140, 24}, Localization::Default().Translate("TrumpInfo"), 18, kGold);
+    trumpCaption->gameObject()->SetActive(false);
     for (int i = 0; i < 7; ++i) {
         auto* sign = Rect("TrumpSign" + std::to_string(i), canvas, {1, 1}, {-90, -60}, {140, 70});
         const bool red = i == 1 || i == 3;
@@ -197,6 +202,10 @@ void BuildTableSigns(engine::GameObject* canvas, Game* game, HokmCardAnimator* a
         sign->SetActive(false);
         game->TrumpSigns[i] = sign;
     }
+    // The caption shows while a trump sign does.
+    auto* caption = canvas->AddComponent<TableScene::ShownWithAny>();
+    caption->shown = trumpCaption->gameObject();
+    for (int i = 0; i < 7; ++i) caption->any[i] = game->TrumpSigns[i];
 
     // Score boxes: the local side's on the left, the other side's on the right.
     auto scoreBox = [&](const std::string& name, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec3 world, int team) {
@@ -220,7 +229,7 @@ void BuildTableSigns(engine::GameObject* canvas, Game* game, HokmCardAnimator* a
 }
 
 ui::Button* BuildLastTrickButton(engine::GameObject* canvas, Game* game) {
-    auto* lastTrick = Button(canvas, "LastTrickButton", {1, 0}, {-110, 60}, {180, 56}, "Last trick",
+    auto* lastTrick = Button(canvas, "LastTrickButton", {1, 0}, {-110, 215}, {180, 56}, "Last trick",
                              [table = engine::Ref<Game>(game)] {
                                  if (Game* g = table.get()) g->ShowLastTrick();
                              });

@@ -81,7 +81,12 @@ inline SeatMarks AddSeatMarks(int seat, engine::GameObject* indicators, const Se
     m.giveUp = Label(at.parent, "GiveUpSign" + n, at.giveUpAnchor, at.giveUp, at.giveUpSize, "\u2691", 24)->gameObject();
     m.giveUp->SetActive(false);
     auto* bar = Rect("TimeBar" + n, at.parent, at.barAnchor, at.bar, {at.barWidth, 8})->AddComponent<ui::ProgressBar>();
-    bar->loadingBar = Rect("Fill", bar->gameObject(), {0, 0.5f}, {0, 0}, {at.barWidth, 8})->AddComponent<ui::Image>("Bar");
+    // The fill grows from the left as the turn's time runs out; an empty bar shows nothing.
+    auto* fill = Rect("Fill", bar->gameObject(), {0.5f, 0.5f}, {0, 0}, {at.barWidth, 8})->AddComponent<ui::Image>();
+    fill->type = ui::ImageType::Filled;
+    fill->fillMethod = ui::FillMethod::Horizontal;
+    bar->loadingBar = fill;
+    bar->SetValue(0);
     timer->TimeBar[seat] = bar;
     session->WaitingListPositions[seat] = Rect("WaitingListPosition" + n, at.parent, at.waitingAnchor, at.waiting, {120, 30});
     return m;

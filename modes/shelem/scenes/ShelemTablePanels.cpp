@@ -13,6 +13,7 @@
 #include "core/presentation/Localization.h"
 #include "modes/session/panels/LabelRules.h"
 #include "modes/session/panels/TableWiring.h"
+#include "modes/session/panels/ShownWithAny.h"
 #include "modes/session/panels/TurnMarker.h"
 #include "modes/shelem/Bidding.h"
 #include "modes/shelem/RuleBasedReader.h"
@@ -386,14 +387,28 @@ void BuildScoreBoard(GameObject* canvas, Game* game, float rightX, float trumpY)
     game->TotalScore[0] = Label(canvas, "TotalScore0", {0, 1}, {80, -62}, {140, 30}, "0", 26);
     game->TeamText[1] = Label(canvas, "TeamText1", {0, 1}, {230, -30}, {140, 30}, "", 22);
     game->TotalScore[1] = Label(canvas, "TotalScore1", {0, 1}, {230, -62}, {140, 30}, "0", 26);
-    game->HighestBid = Label(canvas, "HighestBid", {1, 1}, {rightX, -30}, {220, 30}, "", 24, kGold);
+    // The contract: its bid and, once chosen, its trump, each under a caption; the crown marks its holder.
+    const Localization& texts = Localization::Default();
+    ui::Text* bidCaption =
+        Label(canvas, "BidCaption", {1, 1}, {rightX - 60, -30}, {100, 30}, texts.Translate("PointsBid"), 18, kGold);
+    ui::Text* trumpCaption = Label(canvas, "TrumpCaption", {1, 1}, {rightX - 60, trumpY}, {100, 40},
+                                   texts.Translate("TrumpInfo"), 18, Color::white());
+    bidCaption->gameObject()->SetActive(false);
+    trumpCaption->gameObject()->SetActive(false);
+    game->HighestBid = Label(canvas, "HighestBid", {1, 1}, {rightX + 30, -30}, {120, 30}, "", 24, kGold, true);
     game->ConfigText = Label(canvas, "ConfigText", {1, 0}, {-200, 20}, {380, 26}, "", 16);
     for (std::size_t i = 0; i < kSigns.size(); ++i) {
-        ui::Text* sign = Label(canvas, "TrumpSign" + std::to_string(i), {1, 1}, {rightX, trumpY}, {180, 40}, kSigns[i],
-                               34, i == 1 || i == 3 ? Color(0.9f, 0.2f, 0.2f, 1) : Color::white());
+        ui::Text* sign = Label(canvas, "TrumpSign" + std::to_string(i), {1, 1}, {rightX + 30, trumpY}, {120, 40},
+                               kSigns[i], i < 4 ? 34 : 20, i == 1 || i == 3 ? Color(0.9f, 0.2f, 0.2f, 1) : Color::white());
         sign->gameObject()->SetActive(false);
         game->TrumpSigns[i] = sign->gameObject();
     }
+    auto* showBid = canvas->AddComponent<TableScene::ShownWithAny>();
+    showBid->shown = bidCaption->gameObject();
+    showBid->nonEmpty = game->HighestBid;
+    auto* showTrump = canvas->AddComponent<TableScene::ShownWithAny>();
+    showTrump->shown = trumpCaption->gameObject();
+    for (std::size_t i = 0; i < kSigns.size(); ++i) showTrump->any[i] = game->TrumpSigns[i];
     ui::Text* waiting = Label(canvas, "WaitingForTheLeader", {0.5f, 0.5f}, {0, 120}, {500, 36}, "...", 24);
     waiting->gameObject()->SetActive(false);
     game->WaitingForTheLeader = waiting->gameObject();
