@@ -291,23 +291,24 @@ std::uint64_t Client::RegisterRpc(const std::string& name, RpcHandler handler, c
     // Ids are per name; fold the name in so one id names one receiver.
     std::uint64_t key = (static_cast<std::uint64_t>(std::hash<std::string>{}(name)) << 20) ^ id;
     while (rpcNames_.count(key)) ++key;
-    rpcNames_[key] = name + '\n' + std::to_string(id);
+    rpcNames_[key] = RpcKey{name, id, owner};
     return key;
 }
 
 void Client::UnregisterRpc(std::uint64_t key) {
     auto it = rpcNames_.find(key);
     if (it == rpcNames_.end()) return;
-    auto cut = it->second.rfind('\n');
-    std::string name = it->second.substr(0, cut);
-    auto id = std::stoull(it->second.substr(cut + 1));
+    const RpcKey k = std::move(it->second);
     rpcNames_.erase(it);
-    auto r = rpcs_.find(name);
-    if (r != rpcs_.end()) r->second.Remove(id);
+    auto r = rpcs_.find(k.name);
+    if (r != rpcs_.end()) r->second.Remove(k.id);
 }
 
 void Client::UnregisterRpcs(const void* owner) {
+    if (!owner) return;
     for (auto& [name, ev] : rpcs_) ev.RemoveOwner(owner);
+    // Their keys go too: each scene registers anew, and the kept keys grew with every table.
+    std::erase_if(rpcNames_, [owner](const auto& entry) { return entry.second.owner == owner; });
 }
 
 bool Client::HasRpcReceiver(const std::string& name) const {

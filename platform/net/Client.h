@@ -163,6 +163,8 @@ public:
     void UnregisterRpc(std::uint64_t id);
     void UnregisterRpcs(const void* owner);
     bool HasRpcReceiver(const std::string& name) const;
+    // Receivers registered and not yet removed (a count that must not grow from scene to scene).
+    std::size_t RpcReceiverCount() const { return rpcNames_.size(); }
     bool Rpc(const std::string& name, RpcTarget target, std::vector<Value> args = {});
     bool RpcTo(const std::string& name, int actorNumber, std::vector<Value> args = {});
 
@@ -264,7 +266,13 @@ private:
     bool syncScene_ = false;
 
     std::map<std::string, engine::Event<const RpcCall&>> rpcs_;
-    std::map<std::uint64_t, std::string> rpcNames_;
+    // What each key handed out by RegisterRpc names; removed with its receiver.
+    struct RpcKey {
+        std::string name;
+        std::uint64_t id = 0;
+        const void* owner = nullptr;
+    };
+    std::map<std::uint64_t, RpcKey> rpcNames_;
 
     std::optional<double> requestSentAt_;
     std::optional<double> rtt_;

@@ -161,4 +161,24 @@ TEST_F(RpcTest, ReceiversComeAndGoWithTheirOwners) {
     EXPECT_FALSE(C(1).HasRpcReceiver("OnEmojiReceived"));
 }
 
+TEST_F(RpcTest, ReceiversRemovedByTheirOwnerLeaveNothingBehind) {
+    MakePeers(1);
+    const std::size_t before = C(0).RpcReceiverCount();
+    // Each table scene registers its calls anew and removes them by owner when it goes.
+    for (int scene = 0; scene < 3; ++scene) {
+        int owner = 0;
+        for (const char* name : {"OnCardReceived", "BroadCastGameData", "OnEmojiReceived"})
+            C(0).RegisterRpc(name, [](const RpcCall&) {}, &owner);
+        EXPECT_EQ(C(0).RpcReceiverCount(), before + 3);
+        C(0).RemoveCallbacks(&owner);
+        EXPECT_EQ(C(0).RpcReceiverCount(), before) << "scene " << scene;
+    }
+    // A receiver without an owner stays until its own key removes it.
+    const auto id = C(0).RegisterRpc("OnEmojiReceived", [](const RpcCall&) {});
+    C(0).UnregisterRpcs(nullptr);
+    EXPECT_TRUE(C(0).HasRpcReceiver("OnEmojiReceived"));
+    C(0).UnregisterRpc(id);
+    EXPECT_EQ(C(0).RpcReceiverCount(), before);
+}
+
 }  // namespace

@@ -25,6 +25,9 @@ struct GameResult {
     int shelemContracts = 0;   // Shelem and Super Shelem bids (Shelem only)
     std::uint64_t errors = 0;  // filled by the runner
     std::uint64_t frames = 0;  // filled by the runner
+    // --online: what the four apps and the service still hold once the game is left (objects,
+    // remote-call receivers, rooms); the same after every game.
+    std::uint64_t keptObjects = 0, keptReceivers = 0, keptRooms = 0;
 };
 
 class GameDriver {

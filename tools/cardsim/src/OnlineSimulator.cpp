@@ -131,6 +131,11 @@ public:
         r.frames = members_[0]->app->time().frameCount - framesBefore;
         if (!SameRecords(k)) ++r.errors;
         LeaveRoom();
+        for (auto& m : members_) {
+            r.keptObjects += m->app->objectCount();
+            r.keptReceivers += m->client().RpcReceiverCount();
+        }
+        r.keptRooms = service_.RoomNames().size();
         return r;
     }
 

@@ -53,4 +53,20 @@ TEST(CardsimOnline, TheSameSeedPlaysTheSameGames) {
     EXPECT_EQ(a.contractsMade, b.contractsMade);
 }
 
+TEST(CardsimOnline, NothingPilesUpFromGameToGame) {
+    for (const std::string game : {"shelem", "hokm"}) {
+        const cardsim::RunSummary s = cardsim::Run(Online(game, 5, 3));
+        ASSERT_TRUE(s.ok()) << game << ": " << s.ToJson().dump();
+        ASSERT_EQ(s.games.size(), 5u);
+        // The first game may make what later games reuse; after it, nothing is added.
+        const cardsim::GameResult& first = s.games[1];
+        EXPECT_EQ(first.keptRooms, 0u) << game;
+        for (std::size_t k = 2; k < s.games.size(); ++k) {
+            EXPECT_EQ(s.games[k].keptObjects, first.keptObjects) << game << " game " << k;
+            EXPECT_EQ(s.games[k].keptReceivers, first.keptReceivers) << game << " game " << k;
+            EXPECT_EQ(s.games[k].keptRooms, first.keptRooms) << game << " game " << k;
+        }
+    }
+}
+
 }  // namespace
