@@ -298,6 +298,7 @@ void PlayFabGateway::OnLoginSuccess(const Json& result) {
     if (RizaDuzi* hub = RizaDuzi::instance()) hub->Login();
     GetLeaderboard(GetTier());
     GetTitleData();
+    ListMyMembership();
     GetFriends([this](const std::vector<Json>& friends) { FirstFriendRetrivalCallback(friends); });
     const Json* expiry = Find(result, {"EntityToken", "TokenExpiration"});
     if (!expiry) expiry = Find(result, {"SessionExpiration"});

@@ -35,7 +35,8 @@ public:
     using TimePoint = Clock::time_point;
 
     // ---- delegates ----
-    using ResetPasswordCallBackFunc = engine::Event<>;
+    // true: the service took the recovery request; false: the request itself failed.
+    using ResetPasswordCallBackFunc = engine::Event<bool>;
     using NameUpdateCallBackFunc = engine::Event<const std::string&>;
     // The combined profile of one player (the backend's info payload with its player id).
     using PlayerInfoFunc = engine::Event<const Json&>;
@@ -165,6 +166,8 @@ public:
 
     // ---- account ----
     int NewNameUpperLimit = 5000;
+    // Generated names tried before FindFirstNickName gives up.
+    static constexpr int MaxGeneratedNameTries = 20;
 
     // ---- callback fields (ShowMessage comes with PlayFabOperation) ----
     VoidFunc LoginSuccessCallBack;
@@ -371,6 +374,28 @@ public:
     // ---- account (PlayFabGatewayQuickMessages.cpp) ----
     void UpdateQuickMessages(const std::vector<std::string>& messages);
 
+    // ---- account (PlayFabGatewayAccount.cpp) ----
+    void UpdateNameInGame(const std::string& username, bool free);
+    engine::Routine FindFirstNickName();
+    // The service mails a code to the address; `done` tells whether it was sent.
+    void SendVerificationCode(const std::string& email, std::function<void(bool sent)> done);
+    // The service checks the code; a right one lets RegisterEmail add this address to the guest.
+    void CheckVerificationCode(const std::string& email, const std::string& code,
+                               std::function<void(bool verified, int attemptsLeft)> done);
+    void RegisterEmail(const std::string& email, const std::string& password, std::function<void()> RegisterEmailCallback);
+    void AddOrUpdateContactEmail(const std::string& emailAddress);
+    void ResetPassword(const std::string& email);
+    // `done` gets whether the service marked the account (the caller waits for it before it quits).
+    void DeleteMyAccount(std::function<void(bool)> done = nullptr);
+    void CancelDeleteRequest();
+    int DaysLeftForTransferAccount() const;
+    void SendTransferAccountRequest(const std::string& target_id);
+    // `callback` gets whether the account was moved here; it runs on every outcome.
+    void TransferAccount(const std::string& source_id, const std::string& name, std::function<void(bool)> callback);
+    static std::string GetPlayerBio(const Json& profile);
+    void UpdatePlayerBio(const std::string& value);
+    void ResetQuickMessages();
+
 protected:
     using Result = std::function<void(const Json&)>;
     using Failure = std::function<void(const backend::Error&)>;
@@ -394,6 +419,9 @@ public:
 
 private:
     void OnLoginSuccess(const Json& result);
+    void OnRegisterEmailFail(const backend::Error& error);
+    // Clears the stored preferences and the kept e-mail sign-in; the guest id in secure storage stays.
+    void ForgetDeviceAccount();
     Json MyGroupKey() const;
     void ApplyMemberships(const Json& answer);
     void StoreGroupMetadata(const Json& group, const std::string& description, int minimum_level, Result onStored);

@@ -15,6 +15,9 @@ TEST(GatewayPhrases, EveryShownPhraseHasBothLanguages) {
         "YoungForCreatingClan", "YoungForJoiningClan", "ClanCreated", "ClanWrongID", "ClanAlreadyMember",
         "ClanIAmBanned", "ClanRequestSuccessful", "ClanSuccessfullyAccepted", "ClanApplicationDecided",
         "GroupOverLimit", "KickLimit", "ClanLeaveSuccessful",
+        // account
+        "GeneratedNameFailed", "VerificationCodeLimit", "SuccessfulEmailRegister", "TransferRequestSent",
+        "HighLevelTransferAccount", "TransferAccountSuccess", "MobileTransferMode",
     };
     Localization words;
     words.LoadFromFile(Localization::DefaultTablePath());

@@ -37,6 +37,7 @@ void CheckUsername(const std::string& u) {
               std::all_of(u.begin(), u.end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
     if (!ok) throw ServiceError(ErrorCode::InvalidParams, "a username has 3 to 20 letters, digits, '_' or '-'");
 }
+constexpr const char* kVerificationSubject = "Verification code";
 }  // namespace
 
 void Accounts::Register(HandlerTable& t) {
@@ -51,6 +52,10 @@ void Accounts::Register(HandlerTable& t) {
     t.Add("GetPlayerInfo", [this](Call& c) { return GetPlayerInfo(c); });
     t.Add("SendVerificationCode", [this](Call& c) { return SendVerificationCode(c); });
     t.Add("CheckVerificationCode", [this](Call& c) { return CheckVerificationCode(c); });
+}
+
+void Accounts::RegisterFunctions(FunctionTable& fns) {
+    fns.Add("ChangeDisplayName", [this](FunctionCall& f) { return ChangeDisplayName(f); });
 }
 
 // ---- passwords ----
@@ -223,6 +228,11 @@ Json Accounts::AddUsernamePassword(Call& c) {
         throw ServiceError(ErrorCode::EmailAddressNotAvailable, "the e-mail address is taken");
     if (ctx_.store.QueryOne(sql::UsernameTaken, {username, username}))
         throw ServiceError(ErrorCode::NameNotAvailable, "the username is taken");
+    // The address must have been proved by a code this service mailed to it, for this player.
+    auto proof = ctx_.store.QueryOne(sql::VerificationOf, {c.player, email});
+    if (!proof || !Store::Text((*proof)[0]).empty() || Store::Real((*proof)[1]) <= ctx_.Now())
+        throw ServiceError(ErrorCode::NotAllowed, "the address has not been verified");
+    ctx_.store.Execute(sql::DeleteVerification, {c.player, email});
     ctx_.store.Execute(sql::SetCredentials, {email, username, HashPassword(password), a.id});
     return {{"Username", username}};
 }
@@ -276,10 +286,14 @@ Json Accounts::ResetPassword(Call& c) {
 Json Accounts::SendVerificationCode(Call& c) {
     std::string email = Lower(Trim(ArgText(c.body, "Email")));
     if (!ValidEmail(email)) throw ServiceError(ErrorCode::InvalidEmailAddress, "invalid e-mail address");
+    // Counted per address, whoever asks, so that nobody can flood a mailbox.
+    if (ctx_.store.QueryInt(sql::MailsToSince, {email, std::string(kVerificationSubject), ctx_.Now() - 3600.0}).value_or(0) >=
+        kVerificationMails)
+        throw ServiceError(ErrorCode::LimitReached, "too many codes were sent to that address; try again later");
     char code[8];
     std::snprintf(code, sizeof code, "%06u", static_cast<unsigned>(randombytes_uniform(1000000)));
     ctx_.store.Execute(sql::PutVerification, {c.player, email, HashPassword(code), ctx_.Now() + 3600.0});
-    QueueMail(email, "Verification code",
+    QueueMail(email, kVerificationSubject,
               std::string("Your verification code: ") + code + "\n\nThe code is valid for one hour.");
     return Json::object();
 }
@@ -289,14 +303,15 @@ Json Accounts::CheckVerificationCode(Call& c) {
     std::string email = Lower(Trim(ArgText(c.body, "Email")));
     std::string code = ArgText(c.body, "Code");
     auto row = ctx_.store.QueryOne(sql::VerificationOf, {c.player, email});
-    if (!row || Store::Real((*row)[1]) <= ctx_.Now() || Store::Int((*row)[2]) >= kAttempts)
+    if (!row || Store::Text((*row)[0]).empty() || Store::Real((*row)[1]) <= ctx_.Now() || Store::Int((*row)[2]) >= kAttempts)
         throw ServiceError(ErrorCode::InvalidEmailOrPassword, "no valid verification code for that address");
     // A wrong code is an answer, not an error, so that the counted try is stored.
     if (!VerifyPassword(Store::Text((*row)[0]), code)) {
         ctx_.store.Execute(sql::CountVerificationAttempt, {c.player, email});
         return {{"Verified", false}, {"AttemptsLeft", kAttempts - Store::Int((*row)[2]) - 1}};
     }
-    ctx_.store.Execute(sql::DeleteVerification, {c.player, email});
+    // Proved: an empty hash marks the address verified for a registration within the hour.
+    ctx_.store.Execute(sql::MarkVerified, {ctx_.Now() + 3600.0, c.player, email});
     return {{"Verified", true}};
 }
 
@@ -317,8 +332,30 @@ void Accounts::ApplyDisplayName(const std::string& player, const std::string& ra
 }
 
 Json Accounts::UpdateDisplayName(Call& c) {
-    ApplyDisplayName(c.player, ArgText(c.body, "DisplayName"));
+    std::string name = ArgText(c.body, "DisplayName");
+    // Free while no charged change was made (first names, generated names) and for a name the
+    // operators imposed; otherwise a change goes through "ChangeDisplayName" and its price.
+    if (ctx_.UserValue(c.player, "PreviousNameChange") && !ctx_.RequireAccount(c.player).displayName.empty() &&
+        Trim(name) != Trim(ctx_.UserValue(c.player, "NewName").value_or("")))
+        throw ServiceError(ErrorCode::NotAllowed, "a name change after the first is charged: use ChangeDisplayName");
+    ApplyDisplayName(c.player, name);
     return {{"DisplayName", ctx_.RequireAccount(c.player).displayName}};
+}
+
+Json Accounts::ChangeDisplayName(FunctionCall& f) {
+    const std::string& p = f.call.player;
+    std::int64_t price = ctx_.UserValue(p, "PreviousNameChange") ? kNameChangeCost : 0;
+    ApplyDisplayName(p, ArgText(f.param, "DisplayName"));
+    std::int64_t balance = ctx_.SpendCoins(p, price);
+    std::string when = ServiceClock::FormatRoundTrip(ctx_.Now());
+    ctx_.PutUserValue(p, "PreviousNameChange", when, false);
+    ctx_.BumpDataVersion(p);
+    f.Log("Display name changed for " + std::to_string(price));
+    return {{"DisplayName", ctx_.RequireAccount(p).displayName},
+            {"Price", price},
+            {"Balance", balance},
+            {"PreviousNameChange", when},
+            {"DataVersion", ctx_.DataVersion(p)}};
 }
 
 Json Accounts::GetPlayerInfo(Call& c) {

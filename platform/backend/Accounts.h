@@ -1,6 +1,7 @@
 #pragma once
 // Accounts and sign-in: e-mail and custom-id sign-in, registration, username and password on a
 // guest, contact e-mail, recovery mail, display names, sessions, the combined profile.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,12 @@ class Accounts {
 public:
     explicit Accounts(ServiceContext& ctx) : ctx_(ctx), records_(ctx) {}
     void Register(HandlerTable& table);
+    void RegisterFunctions(FunctionTable& functions);
+
+    // The charged display-name change: free while the account holds no "PreviousNameChange".
+    static constexpr std::int64_t kNameChangeCost = 3000;
+    // Verification mails to one address within an hour.
+    static constexpr std::int64_t kVerificationMails = 3;
 
     // The player of a live session, or NotSignedIn / AccountBanned / AccountDeleted.
     std::string PlayerOfToken(const std::string& token);
@@ -42,6 +49,7 @@ private:
     Json SendVerificationCode(Call& c);
     Json CheckVerificationCode(Call& c);
     Json UpdateDisplayName(Call& c);
+    Json ChangeDisplayName(FunctionCall& f);
     Json GetPlayerInfo(Call& c);
 
     ServiceContext& ctx_;

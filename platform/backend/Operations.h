@@ -16,9 +16,11 @@
 // "AddOrUpdateContactEmail" {EmailAddress}                        error 1005
 // "SendAccountRecoveryEmail" {Email}  queues a mail with a one-hour code (same answer for any address)
 // "ResetPassword"      {Email, Code, Password}                     error 1142
-// "SendVerificationCode" {Email}  mails a six-digit code, valid one hour      error 1005
+// "SendVerificationCode" {Email}  mails a six-digit code, valid one hour      error 1005; 1095
+//    after three mails to the address within an hour
 // "CheckVerificationCode" {Email, Code} -> {Verified, AttemptsLeft?}  five tries; error 1142 when
-//    there is no valid code (none sent, expired, tries used up)
+//    there is no valid code (none sent, expired, tries used up). A right code marks the address
+//    verified for this player for an hour; "AddUsernamePassword" needs that (1089 otherwise).
 // "UpdateDisplayName"  {DisplayName} -> {DisplayName}              errors 1058 taken (any case), 1234
 // "GetPlayerInfo"      {PlayFabId?, InfoRequest} -> {PlayFabId, InfoResultPayload}   error 1001
 //
@@ -124,7 +126,12 @@
 // "GetPlayerMedals2" "<player id>" -> "gold,silver,bronze"
 // "DeletePlayer" {PlayFabID (must be the caller's)}, "CancelDeletePlayer"
 // "TransferAccountRequest" {ID} -> "OK" | "HighLevelTransferAccount" | "TransferTooSoon"
-// "TransferGroup" {ID}, "TransferAccount" {ID, Name}  only by the target the source named
+// "TransferGroup" {ID}, "TransferAccount" {ID, Name}  only by the target the source named;
+//    TransferAccount moves the clan membership too (AlreadyInClan when both are in one), all in
+//    one transaction
+// "ChangeDisplayName" {DisplayName} -> {DisplayName, Price, Balance, PreviousNameChange}  free
+//    while no "PreviousNameChange" is kept, then 3000; errors 1058, 1234, 1091 (nothing changed).
+//    Once it was used, "UpdateDisplayName" only sets a name imposed as "NewName" (else 1089).
 // "SendFriendRequest" {FriendPlayFabId, Name, Language}  not oneself (1000), not past a ban
 //    (1089), not past the limit 100 / 400 VIP (1095)
 // "AcceptFriendRequest" {FriendPlayFabId}  a received request only (1089); limit (1095)

@@ -19,7 +19,8 @@ bool StartsWith(const std::string& s, const char* head) { return s.rfind(head, 0
 bool PlayerData::IsServerOwned(const std::string& key) {
     static const std::set<std::string> exact = {"VipExpiry", "VipIndex", "Debug", "Deleted", "TransferFrom",
                                                 "TransferTo", "ReferralTo", "LastTransferAccount",
-                                                "ProfilePictureAccepted", "ProfilePicture"};
+                                                "ProfilePictureAccepted", "ProfilePicture",
+                                                "PreviousNameChange"};
     return exact.count(key) || StartsWith(key, "Tier") || StartsWith(key, "Reward") || StartsWith(key, "Stat_");
 }
 

@@ -270,6 +270,11 @@ Json ServerFunctions::TransferAccount(FunctionCall& f) {
         throw ServiceError(ErrorCode::NotAllowed, "that account is not being moved to this one");
     Account from = ctx_.RequireAccount(source);
     auto& s = ctx_.store;
+    // The clan moves with the account in the same transaction, so a transfer is all or nothing.
+    if (!s.Query(sql::MembershipsOf, {source}).empty()) {
+        if (!s.Query(sql::MembershipsOf, {p}).empty()) throw ScriptError("AlreadyInClan", "the new account is in a clan already");
+        s.Execute(sql::MoveMemberships, {p, source});
+    }
     s.Execute(sql::DeleteAllUserData, {p});
     s.Execute(sql::MoveUserData, {p, source});
     for (const char* key : {"TransferTo", "TransferFrom", "Deleted"}) ctx_.RemoveUserValue(p, key);

@@ -49,6 +49,7 @@ ServiceCore::ServiceCore(Store& store, ServiceOptions options)
     economy_->Register(handlers_);
     functions_ = std::make_unique<ServerFunctions>(ctx_, *leaderboards_);
     functions_->Register(handlers_);
+    accounts_->RegisterFunctions(functions_->functions());
     friends_ = std::make_unique<Friends>(ctx_);
     friends_->Register(handlers_, functions_->functions());
     groups_ = std::make_unique<Groups>(ctx_);

@@ -89,6 +89,10 @@ inline constexpr const char* VerificationOf =
 inline constexpr const char* CountVerificationAttempt =
     "UPDATE verification_codes SET attempts = attempts + 1 WHERE player = ? AND email = ?";
 inline constexpr const char* DeleteVerification = "DELETE FROM verification_codes WHERE player = ? AND email = ?";
+inline constexpr const char* MarkVerified =
+    "UPDATE verification_codes SET code_hash = '', expires = ? WHERE player = ? AND email = ?";
+inline constexpr const char* MailsToSince =
+    "SELECT COUNT(*) FROM mail_outbox WHERE recipient = ? AND subject = ? AND created > ?";
 inline constexpr const char* InsertMail =
     "INSERT INTO mail_outbox (id, recipient, subject, body, created, sent, attempts) VALUES (?, ?, ?, ?, ?, NULL, 0)";
 inline constexpr const char* PendingMail =

@@ -14,6 +14,22 @@ protected:
         AddApp("a", {"IR"});
         AddApp("b", {"DE"});
     }
+    // The code of the pending mail to `to`, as its reader finds it; the mail is then sent.
+    std::string MailedCode(const std::string& to) {
+        std::string code;
+        for (const auto& mail : Admin().Outbox(true)) {
+            std::smatch m;
+            if (mail.to != to) continue;
+            if (std::regex_search(mail.body, m, std::regex("code: ([0-9]{6})"))) code = m[1].str();
+            Admin().MarkMailSent(mail.id);
+        }
+        return code;
+    }
+    // App i proves the address with the code the service mailed.
+    void Verify(std::size_t i, const std::string& email) {
+        Ok(i, "SendVerificationCode", {{"Email", email}});
+        EXPECT_TRUE(Ok(i, "CheckVerificationCode", {{"Email", email}, {"Code", MailedCode(email)}})["Verified"].get<bool>());
+    }
 };
 
 TEST_F(AccountsTest, GuestSignInCreatesOnceAndReturnsASession) {
@@ -95,6 +111,7 @@ TEST_F(AccountsTest, RegistrationAndGuestUpgrade) {
     std::string guest = Guest(1, "dev-b");
     Fail(1, "AddUsernamePassword", {{"Username", guest}, {"Email", "a@x.org"}, {"Password", "secret2"}},
          Code::EmailAddressNotAvailable);
+    Verify(1, "b@x.org");
     Ok(1, "AddUsernamePassword", {{"Username", guest}, {"Email", "b@x.org"}, {"Password", "secret2"}});
     Fail(1, "AddUsernamePassword", {{"Username", "other"}, {"Email", "c@x.org"}, {"Password", "secret2"}},
          Code::AccountAlreadyLinked);
@@ -238,6 +255,45 @@ TEST_F(AccountsTest, VerificationCodesAreMailedByTheServiceAndTriedFiveTimes) {
     ASSERT_TRUE(std::regex_search(mails[0].body, m, std::regex("code: ([0-9]{6})")));
     EXPECT_TRUE(Ok(0, "CheckVerificationCode", {{"Email", "v@x.org"}, {"Code", m[1].str()}})["Verified"].get<bool>());
     Fail(0, "CheckVerificationCode", {{"Email", "v@x.org"}, {"Code", m[1].str()}}, Code::InvalidEmailOrPassword);
+}
+
+TEST_F(AccountsTest, AGuestIsUpgradedOnlyWithAnAddressItProvedWithinTheHour) {
+    const std::string guest = Guest(0, "dev-a");
+    const Json upgrade{{"Username", guest}, {"Email", "g@x.org"}, {"Password", "secret1"}};
+    // Never verified; verified by another player; verified for another address; proof expired.
+    Fail(0, "AddUsernamePassword", upgrade, Code::NotAllowed);
+    Guest(1, "dev-b");
+    Verify(1, "g@x.org");
+    Fail(0, "AddUsernamePassword", upgrade, Code::NotAllowed);
+    Verify(0, "h@x.org");
+    Fail(0, "AddUsernamePassword", upgrade, Code::NotAllowed);
+    Ok(0, "SendVerificationCode", {{"Email", "g@x.org"}});
+    // A code only sent is no proof.
+    Fail(0, "AddUsernamePassword", upgrade, Code::NotAllowed);
+    Ok(0, "CheckVerificationCode", {{"Email", "g@x.org"}, {"Code", MailedCode("g@x.org")}});
+    service->AdvanceClock(3601);
+    Guest(0, "dev-a");
+    Fail(0, "AddUsernamePassword", upgrade, Code::NotAllowed);
+    Fail(1, "LoginWithEmail", {{"Email", "g@x.org"}, {"Password", "secret1"}}, Code::AccountNotFound);
+
+    // Proved now: the upgrade goes through once and uses the proof up.
+    Verify(0, "g@x.org");
+    Ok(0, "AddUsernamePassword", upgrade);
+    EXPECT_EQ(Ok(1, "LoginWithEmail", {{"Email", "g@x.org"}, {"Password", "secret1"}})["PlayFabId"], guest);
+}
+
+TEST_F(AccountsTest, AnAddressGetsAtMostThreeCodesAnHour) {
+    Guest(0, "dev-a");
+    Guest(1, "dev-b");
+    for (int i = 0; i < 2; ++i) Ok(0, "SendVerificationCode", {{"Email", "m@x.org"}});
+    Ok(1, "SendVerificationCode", {{"Email", "M@x.org"}});
+    // The limit holds per address, whoever asks; another address is not held back.
+    Fail(0, "SendVerificationCode", {{"Email", "m@x.org"}}, Code::LimitReached);
+    Fail(1, "SendVerificationCode", {{"Email", "m@x.org"}}, Code::LimitReached);
+    Ok(0, "SendVerificationCode", {{"Email", "n@x.org"}});
+    service->AdvanceClock(3601);
+    Guest(0, "dev-a");
+    Ok(0, "SendVerificationCode", {{"Email", "m@x.org"}});
 }
 
 }  // namespace

@@ -199,5 +199,68 @@ TEST_F(FunctionsTest, AnAccountMovesOnlyToTheTargetItNamed) {
     EXPECT_EQ(p["InfoResultPayload"]["PlayerProfile"]["DisplayName"], "Player0");
 }
 
+TEST_F(FunctionsTest, ANameChangeIsFreeOnceThenChargedWithTheChange) {
+    auto name = [&](std::size_t viewer, std::size_t of) {
+        return Ok(viewer, "GetPlayerInfo", {{"PlayFabId", ids[of]}, {"InfoRequest", {{"Profile", true}}}})["InfoResultPayload"]
+            ["PlayerProfile"]["DisplayName"];
+    };
+    Json first = Fn(0, "ChangeDisplayName", {{"DisplayName", "First Name"}})["FunctionResult"];
+    EXPECT_EQ(first["Price"], 0);
+    EXPECT_EQ(Value(0, "PreviousNameChange"), first["PreviousNameChange"]);
+    // Too few coins: refused, and neither the name nor the record moved.
+    Admin().AddCoins(ids[0], 2999);
+    FnFail(0, "ChangeDisplayName", {{"DisplayName", "Second Name"}}, Code::InsufficientFunds);
+    EXPECT_EQ(name(1, 0), "First Name");
+    EXPECT_EQ(Coins(0), 2999);
+    // A taken name charges nothing either.
+    Admin().AddCoins(ids[0], 1);
+    FnFail(0, "ChangeDisplayName", {{"DisplayName", "player1"}}, Code::NameNotAvailable);
+    EXPECT_EQ(Coins(0), 3000);
+    service->AdvanceClock(60);
+    Json second = Fn(0, "ChangeDisplayName", {{"DisplayName", "Second Name"}})["FunctionResult"];
+    EXPECT_EQ(second["Price"], 3000);
+    EXPECT_EQ(second["Balance"], 0);
+    EXPECT_EQ(name(1, 0), "Second Name");
+    EXPECT_NE(second["PreviousNameChange"], first["PreviousNameChange"]);
+
+    // The record is the service's, and the free change is gone for good.
+    Fail(0, "UpdateUserData", {{"KeysToRemove", {"PreviousNameChange"}}}, Code::NotAllowed);
+    Fail(0, "UpdateUserData", {{"Data", {{"PreviousNameChange", nullptr}}}}, Code::NotAllowed);
+    Fail(0, "UpdateDisplayName", {{"DisplayName", "Free Again"}}, Code::NotAllowed);
+    EXPECT_EQ(name(1, 0), "Second Name");
+    // A name imposed by the operators is still set without a charge.
+    Admin().ImposeName(ids[0], "Imposed Name");
+    Ok(0, "UpdateDisplayName", {{"DisplayName", "Imposed Name"}});
+    EXPECT_EQ(name(1, 0), "Imposed Name");
+    // Another player, never charged, renames freely.
+    Ok(1, "UpdateDisplayName", {{"DisplayName", "Renamed One"}});
+}
+
+TEST_F(FunctionsTest, AnAccountTransferMovesTheClanWithItOrNothing) {
+    auto clanOf = [&](std::size_t i) {
+        Json gs = Ok(i, "ListMembership")["Groups"];
+        return gs.empty() ? std::string() : gs[0]["GroupName"].get<std::string>();
+    };
+    for (const auto& id : ids) Admin().AddCoins(id, 5000);
+    Ok(0, "CreateGroup", {{"GroupName", "Movers"}});
+    Ok(1, "CreateGroup", {{"GroupName", "Stayers"}});
+    Admin().AddCoins(ids[0], 77);
+    ASSERT_EQ(Fn(0, "TransferAccountRequest", {{"ID", ids[1]}})["FunctionResult"], "OK");
+    // Both in a clan: refused whole; the coins and the clans stay where they were.
+    Json refused = Fn(1, "TransferAccount", {{"ID", ids[0]}, {"Name", "x"}});
+    EXPECT_EQ(refused["Error"]["Error"], "AlreadyInClan");
+    EXPECT_EQ(Coins(0), 77);
+    EXPECT_EQ(Coins(1), 0);
+    EXPECT_EQ(clanOf(0), "Movers");
+    EXPECT_EQ(clanOf(1), "Stayers");
+    // The target leaves its clan: the account and the clan move in one step.
+    Json group = Ok(1, "ListMembership")["Groups"][0]["Group"];
+    Ok(1, "DeleteGroup", {{"Group", group}});
+    EXPECT_EQ(Fn(1, "TransferAccount", {{"ID", ids[0]}, {"Name", "x"}})["FunctionResult"], "OK");
+    EXPECT_EQ(Coins(1), 77);
+    EXPECT_EQ(clanOf(1), "Movers");
+    EXPECT_EQ(clanOf(0), "");
+}
+
 }  // namespace
 }  // namespace backendtest
