@@ -28,6 +28,9 @@
 
 class Localization;
 class ImageManager;
+namespace web {
+class WebRequest;
+}
 
 class PlayFabGateway : public engine::Component, public PlayFabOperation {
 public:
@@ -396,6 +399,17 @@ public:
     void UpdatePlayerBio(const std::string& value);
     void ResetQuickMessages();
 
+    // ---- profile pictures (PlayFabGatewayPictures.cpp) ----
+    int GetPictureCost() const;
+    // The user-data change (charged by the service) and, with "ImageServerApi", the image server's copy.
+    void UploadProfilePicture(const ui::TexturePtr& texture);
+    void SetProfilePicture(const ui::TexturePtr& texture);
+    void DeleteProfilePicture();
+    void GetProfilePictureFromData(const std::string& playfab_id, ui::Image* tex);
+    void DecideProfilePicture(const std::string& playfab_id, const std::string& decision);
+    void UploadToCDN(const ui::TexturePtr& texture);
+    void DeleteFromCDN(const std::string& playfab_id);
+
 protected:
     using Result = std::function<void(const Json&)>;
     using Failure = std::function<void(const backend::Error&)>;
@@ -422,6 +436,9 @@ private:
     void OnRegisterEmailFail(const backend::Error& error);
     // Clears the stored preferences and the kept e-mail sign-in; the guest id in secure storage stays.
     void ForgetDeviceAccount();
+    // api_key, else the installation's setting; empty when neither is set.
+    std::string ImageServerKey() const;
+    void SendToImageServer(const std::shared_ptr<web::WebRequest>& request, const std::string& what);
     Json MyGroupKey() const;
     void ApplyMemberships(const Json& answer);
     void StoreGroupMetadata(const Json& group, const std::string& description, int minimum_level, Result onStored);

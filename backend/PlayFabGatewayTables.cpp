@@ -169,24 +169,5 @@ void PlayFabGateway::DownloadProfilePicture(const std::string& id, ui::Image* im
         ProfilePictureDownload::Start(*server, id, image, &images);
         return;
     }
-    engine::Ref<ui::Image> widget(image);
-    Send(
-        "GetPlayerInfo",
-        Json{{"PlayFabId", id},
-             {"InfoRequest", {{"Profile", true}, {"AccountInfo", true}, {"UserData", true}, {"Inventory", true}}}},
-        [&images, id, widget](const Json& r) {
-            if (!widget) return;
-            const Json data = r.value("InfoResultPayload", Json::object()).value("UserData", Json::object());
-            auto accepted = data.find("ProfilePictureAccepted");
-            auto picture = data.find("ProfilePicture");
-            if (accepted != data.end() && accepted->value("Value", std::string()) == "Y" && picture != data.end())
-                images.UpdateTextureFromBase64(picture->value("Value", std::string()), id, widget.get());
-            else
-                images.SetDefaultPicture(id, widget.get());
-        },
-        [this, &images, id, widget](const backend::Error& e) {
-            if (e.code == backend::ErrorCode::AccountBanned) AccountBanProcess(e);
-            GenerateErrorReport(e, "Unable to get player data " + id);
-            if (widget) images.SetDefaultPicture(id, widget.get());
-        });
+    GetProfilePictureFromData(id, image);
 }
