@@ -52,7 +52,8 @@ void CoinManager::OnEnable() {
         g.PurchaseItemCallback.Add([this](const std::string& item, int price) { OnPurchaseItemCallback(item, price); }, this);
         g.ConsumeCoinpackCallback.Add([this](int coins) { CoinPurchaseCallback(coins); }, this);
         g.ProfilePictureCallback.Add([this] { OnProfilePictureCallback(); }, this);
-        g.ClanCreationCallback.Add([this](int amount, bool sound) { UseCoin(amount, sound); }, this);
+        // The service took the creation's price with the clan; the counter follows its balance.
+        g.ClanCreationCallback.Add([this](int, bool sound) { FollowBalance(sound); }, this);
         g.MyInfoRefresh.Add(
             [this](const nlohmann::json& info) {
                 if (auto balance = BalanceOf(info)) RefreshCoin(*balance);
@@ -180,8 +181,13 @@ void CoinManager::OnProfilePictureCallback() {
 void CoinManager::RefreshCoin(int balance) { AnimateCoin(balance - CurrentCoinValue, false); }
 
 void CoinManager::OnNameChangeSuccess(const std::string&) {
+    // The service charged the change with the new name (nothing for a free one).
     if (PlayFabOpr && PlayFabOpr->FreeChangeName) return;
-    UseCoin(Costs::ChangeName, true);
+    FollowBalance(true);
+}
+
+void CoinManager::FollowBalance(bool sound) {
+    if (PlayFabOpr) AnimateCoin(PlayFabOpr->Data.Coin - CurrentCoinValue, sound);
 }
 
 void CoinManager::OnClaimPrizeDailyRewards(int day) {

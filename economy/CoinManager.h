@@ -45,6 +45,8 @@ public:
     void UseCoin(int value, bool sound);
     // Shows a change of value coins; touches no backend data.
     void AnimateCoin(int value, bool sound);
+    // Shows the move to the balance the gateway holds from the service (after a charge it made).
+    void FollowBalance(bool sound);
     bool HasEnoughCoinForGame() const;
     void SetPlayerCoin(int value);
     void CheckForReward();

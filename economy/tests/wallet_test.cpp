@@ -237,6 +237,41 @@ TEST_F(WalletTest, ReferralPaidOnceAndBadCodesRefused) {
     EXPECT_EQ(Balance(p), 500);
 }
 
+// A clan and a name change are charged by the service with the change: the counter follows the
+// service's balance and nothing is taken a second time.
+TEST_F(WalletTest, ChargesMadeByTheServiceAreShownNotTakenAgain) {
+    Player& p = Lobby("payer");
+    Admin().AddCoins(p.gateway->PlayFabID, 20000);
+    for (const char* key : {"Shelem_XP", "Shelem_Level"}) Admin().SetUserData(p.gateway->PlayFabID, key, key[7] == 'X' ? "0" : "20", true);
+    {
+        engine::App::Scope s(*p.app);
+        p.gateway->GetPlayerInfo(p.gateway->PlayFabID);
+    }
+    Settle();
+    auto v = Wallet(p);
+    Step();
+    {
+        engine::App::Scope s(*p.app);
+        v.coins->SetPlayerCoin(20000);
+        p.gateway->CreateGroup("Payers", "", 5, nullptr);
+    }
+    Settle();
+    EXPECT_EQ(Balance(p), 15000);
+    {
+        engine::App::Scope s(*p.app);
+        p.gateway->UpdateNameInGame("Payer First", false);  // the first change is free
+    }
+    Settle();
+    {
+        engine::App::Scope s(*p.app);
+        p.gateway->UpdateNameInGame("Payer Second", false);
+    }
+    Settle();
+    EXPECT_EQ(Balance(p), 12000);
+    Run(2);
+    EXPECT_EQ(v.coins->CurrentCoinText->text, "12000");
+}
+
 TEST_F(WalletTest, LowCoinBuyButtonNeedsALevelAboveOne) {
     Player& p = Lobby("low");
     auto v = Wallet(p);
