@@ -49,6 +49,7 @@ TEST_F(StoreTest, ACardBackBoughtIsChosenForThisGameAndDrawnAtTheNextTable) {
     EXPECT_TRUE(store.cardBacks[0]->ItemAvailable);
     EXPECT_TRUE(Shown(store.cardBacks[0]->gameObject(), "CardBackTick"));
 
+    Picture(*p.app, "store");
     ASSERT_TRUE(back->gameObject()->GetComponent<ui::Button>()->Click());
     ASSERT_TRUE(Shown(store.root, "PurchaseConfirmation"));
     EXPECT_EQ(TextAt(store.root, "PurchaseConfirmation/Box/Text"), "Buy for 1000 coins?");
