@@ -4,6 +4,7 @@
 // and another opened.
 #include <gtest/gtest.h>
 
+#include "core/presentation/Localization.h"
 #include "core/table/AbstractGame.h"
 #include "economy/ProfilePanelOperations.h"
 #include "economy/tests/EconomyRig.h"
@@ -241,6 +242,50 @@ TEST_F(ProfileCardTest, TheClanBlockShowsTheirClanAndAppliesToIt) {
     theirs->ApplyToClan();
     EXPECT_TRUE(On(theirs->ErrorDialog->gameObject()));
     EXPECT_EQ(leader.Sent("ApplyToGroup"), 0);
+}
+
+}  // namespace
+}  // namespace economytest
+
+namespace economytest {
+namespace {
+
+// The own card in the lobby edits the biography for a VIP member only; spaces around it go, and
+// a biography of spaces alone is stored empty.
+TEST_F(ProfileCardTest, TheOwnBiographyIsEditedByAVipMember) {
+    Player& me = Named("Roya", 4, "");
+    Card* card = TableCard(me);
+    ASSERT_NE(card, nullptr);
+    engine::App::Scope s(*me.app);
+    std::vector<std::string> stored;
+    card->actions.UpdatePlayerBio = [&](const std::string& bio) { stored.push_back(bio); };
+    card->OpenPanelForMeInLobby();
+    EXPECT_TRUE(On(card->EditBioButton));
+    EXPECT_FALSE(On(card->RemoveBioButton)) << "nothing to remove";
+    card->EditBiography();
+    EXPECT_FALSE(On(card->BioInput->gameObject()));
+    EXPECT_EQ(card->ErrorDialog->descriptionText, Localization::Default().Translate("BioVipRequired"));
+
+    Admin().AddCoins(me.gateway->PlayFabID, 5000);
+    Reload(me);
+    me.gateway->PurchaseVIP(0, 5000);
+    Settle();
+    ASSERT_TRUE(me.gateway->VipStatus());
+    card->OpenPanelForMeInLobby();
+    card->EditBiography();
+    ASSERT_TRUE(On(card->BioInput->gameObject()));
+    EXPECT_TRUE(card->BioInput->isFocused());
+    card->BioInput->Type("   Night owl   ");
+    card->SaveBiography();
+    EXPECT_EQ(card->BioText->text, "Night owl");
+    EXPECT_FALSE(On(card->BioInput->gameObject()));
+    EXPECT_TRUE(On(card->RemoveBioButton));
+    card->EditBiography();
+    card->BioInput->SetText("     ");
+    card->SaveBiography();
+    EXPECT_EQ(card->BioText->text, "");
+    card->RemoveBiography();
+    EXPECT_EQ(stored, (std::vector<std::string>{"Night owl", "", ""}));
 }
 
 }  // namespace
