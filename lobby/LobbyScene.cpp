@@ -8,6 +8,7 @@
 #include "lobby/Authentication.h"
 #include "lobby/LobbyEconomy.h"
 #include "lobby/LobbySocial.h"
+#include "lobby/NamePanel.h"
 #include "lobby/LobbyMainPanel.h"
 #include "lobby/LobbyWidgets.h"
 #include "lobby/MultiPlayerRoom.h"
@@ -495,4 +496,10 @@ void LobbyScene::Register(engine::App& app) {
     app.RegisterScene(SceneName, [](engine::App& a) { Build(a); });
     LobbyEconomy::Register(app);
     LobbySocial::Register(app);
+    AddBuilder(app, "Name", [](LobbyBuildContext& c) {
+        engine::Ref<NamePanel> panel(NamePanel::Build(c.overlay));
+        c.lobby.RegisterOpener("NamePanel", [panel] {
+            if (panel) panel->gameObject()->SetActive(true);
+        });
+    });
 }
