@@ -145,7 +145,10 @@ void LeaderBoardManager::MyLeaderBoardCallback(const std::vector<Json>& entries,
             MyLeaderBoardEntry->Initialize(entry.value("PlayFabId", std::string()), rank, g->NickName, stat, g->GetLevel(),
                                            g->VipStatus());
     }
-    if (MyLeaderBoardEntry) MyLeaderBoardEntry->gameObject()->SetActive(true);
+    if (MyLeaderBoardEntry) {
+        MyLeaderBoardEntry->gameObject()->SetActive(true);
+        MyLeaderBoardEntry->BecameVisible();
+    }
     StartCoroutine(OwnCount());
     g->GetCurrentLeaderboard();
 }

@@ -1,6 +1,8 @@
 #include "economy/TierBoardPanels.h"
 
+#include "core/presentation/Localization.h"
 #include "economy/EconomyStyle.h"
+#include "economy/ScreenKit.h"
 #include "economy/LeaderBoardEntry.h"
 #include "economy/LeaderBoardManager.h"
 #include "economy/TierEntry.h"
@@ -93,7 +95,7 @@ void BuildPrizePanel(GameObject* board, LeaderBoardManager* m) {
     GameObject* panel = Panel(board, "PrizePanel", {0.5f, 0.5f}, {0, 0}, {520, 340}, S::Panel);
     m->TitleText = Label(panel, "Title", {0.5f, 1}, {0, -40}, {480, 50}, "", 30, S::Gold, true);
     GameObject* stars = Rect("StarReward", panel, {0.5f, 0.5f}, {-110, 10}, {200, 80});
-    Label(stars, "Icon", {0.5f, 1}, {0, -16}, {200, 32}, "XP", 22, S::Ink);
+    ScreenKit::Words(stars, "Icon", {0.5f, 1}, {0, -16}, {200, 32}, "XPName", 22);
     m->StarRewardAmount = Label(stars, "Amount", {0.5f, 0}, {0, 20}, {200, 40}, "", 30, S::Gold, true);
     m->StarRewardObject = stars;
     GameObject* coins = Rect("CoinReward", panel, {0.5f, 0.5f}, {110, 10}, {200, 80});
@@ -109,7 +111,7 @@ void BuildPrizePanel(GameObject* board, LeaderBoardManager* m) {
         m->Medals.emplace_back(medal);
     }
     engine::Ref<LeaderBoardManager> self(m);
-    m->CollectButton = Button(panel, "Collect", {0.5f, 0}, {0, 40}, {200, 54}, "Collect", [self] {
+    m->CollectButton = ScreenKit::WordButton(panel, "Collect", {0.5f, 0}, {0, 40}, {200, 54}, "Collect", [self] {
                            if (self) self->UseLeagueReward();
                        })->gameObject();
     panel->SetActive(false);
@@ -118,7 +120,7 @@ void BuildPrizePanel(GameObject* board, LeaderBoardManager* m) {
 
 void BuildTopThree(GameObject* board, LeaderBoardManager* m) {
     GameObject* panel = Panel(board, "TopPlayers", {0.5f, 0.5f}, {0, 0}, {600, 300}, S::Panel);
-    Label(panel, "Title", {0.5f, 1}, {0, -36}, {560, 44}, "Diamond", 28, S::Gold, true);
+    Label(panel, "Title", {0.5f, 1}, {0, -36}, {560, 44}, Localization::Default().Translate(Tier::Diamond), 28, S::Gold, true);
     for (int i = 0; i < 3; ++i) {
         const float x = -190 + 190.0f * i;
         m->PlayerImages.emplace_back(Rect("Picture" + std::to_string(i), panel, {0.5f, 0.5f}, {x, 10}, {100, 100})
@@ -126,7 +128,7 @@ void BuildTopThree(GameObject* board, LeaderBoardManager* m) {
         m->PlayerNames.emplace_back(Label(panel, "Name" + std::to_string(i), {0.5f, 0.5f}, {x, -70}, {180, 36}, "", 20, S::Ink));
     }
     engine::Ref<GameObject> ref(panel);
-    Button(panel, "Close", {0.5f, 0}, {0, 30}, {160, 44}, "Close", [ref] {
+    ScreenKit::WordButton(panel, "Close", {0.5f, 0}, {0, 30}, {160, 44}, "Close", [ref] {
         if (ref) ref->SetActive(false);
     });
     panel->SetActive(false);
@@ -166,16 +168,16 @@ LeaderBoardManager* Build(GameObject* canvas, const Options& options) {
     m->LeaderBoardEntryPrefab = templ;
 
     engine::Ref<LeaderBoardManager> self(m);
-    m->ShowResultObjects = Button(board, "ShowPrizes", {1, 1}, {-130, -40}, {200, 48}, "Season prize", [self] {
+    m->ShowResultObjects = ScreenKit::WordButton(board, "ShowPrizes", {1, 1}, {-130, -40}, {200, 48}, "SeasonPrize", [self] {
                                if (self) self->ShowPrizes();
                            })->gameObject();
     m->ShowResultObjects->SetActive(false);
-    m->TopPlayersButton = Button(board, "TopPlayers", {1, 1}, {-130, -96}, {200, 44}, "Top 3", [self] {
+    m->TopPlayersButton = ScreenKit::WordButton(board, "TopPlayers", {1, 1}, {-130, -96}, {200, 44}, "TopPlayers", [self] {
                               if (self) self->OnTopPlayersClicked();
                           })->gameObject();
     m->TopPlayersButton->SetActive(false);
     engine::Ref<GameObject> boardRef(board);
-    Button(board, "Close", {0, 1}, {90, -40}, {140, 48}, "Close", [boardRef] {
+    ScreenKit::WordButton(board, "Close", {0, 1}, {90, -40}, {140, 48}, "Close", [boardRef] {
         if (boardRef) boardRef->SetActive(false);
     });
     BuildPrizePanel(board, m);

@@ -28,13 +28,14 @@ void Show(const engine::Ref<engine::GameObject>& go, bool on = true) {
 Localization& TrophyManager::Words() const { return Translator ? *Translator : Localization::Default(); }
 ImageManager& TrophyManager::Images() const { return MyImageManager ? *MyImageManager : ImageManager::Default(); }
 
-void TrophyManager::Start() {
+void TrophyManager::Awake() {
     PlayFabGateway* g = PlayFabGateway::Get();
     if (!g) return;
     g->LogGameRewards();
     // The bar shows the player's level whether or not a game left rewards.
     IncreaseXPNoAnimation(g->EarnRewards ? g->PenaltyRelieve : 0);
     if (!g->EarnRewards) return;
+    Show(Screen);
     // Trophies of a closing season would go to a board about to be reset.
     if (g->SeasonIsOver()) g->NewTrophy = 0;
     NumberOfTrophies = g->NewTrophy;
@@ -89,7 +90,12 @@ engine::Routine TrophyManager::CollectSequence() {
     co_await DisplayTrophies(NumberOfTrophies);
 }
 
-void TrophyManager::ReceiveStars(int count) { StartCoroutine(DisplayStars(count)); }
+void TrophyManager::ReceiveStars(int count) {
+    if (count <= 0) return;
+    Show(Screen);
+    IncreaseXPNoAnimation(0);
+    StartCoroutine(DisplayStars(count));
+}
 
 engine::Routine TrophyManager::DisplayStars(int star_count) {
     if (star_count <= 0) co_return;

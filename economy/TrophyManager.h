@@ -45,6 +45,8 @@ public:
     engine::Ref<engine::GameObject> ProfileObjects;
     engine::Ref<ui::Image> OldRank, NewRank, TopPanelRank;
     engine::Ref<engine::GameObject> ShakingContent;
+    // The screen's root: shown while it has something to show, closed by the player.
+    engine::Ref<engine::GameObject> Screen;
     // The collect button: it collects once per game.
     engine::Ref<engine::GameObject> CollectButton;
 
@@ -68,7 +70,8 @@ public:
     // True while the XP count runs.
     bool Counting() const { return counting_; }
 
-    void Start() override;
+    // Takes the last game's rewards when the scene is built, before the lobby sends the trophies.
+    void Awake() override;
 
 private:
     engine::Routine CollectSequence();

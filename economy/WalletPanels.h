@@ -19,6 +19,8 @@ class NotificationDialog;
 namespace WalletPanels {
 
 struct Options {
+    // Where the coin counter goes (the canvas when null).
+    engine::GameObject* counterParent = nullptr;
     engine::Vec2 counterAnchor{1, 1};
     engine::Vec2 counterPos{-130, -40};
     // The low-coin panel's buy button (opens the store); none: the button only closes the panel.

@@ -473,10 +473,25 @@ void LobbyMainPanel::RetryConnection() {
 }
 
 void LobbyMainPanel::PlaySinglePlayer() {
+    // One fee per table, however often the button is pressed before the table loads.
+    if (soloStarting_) return;
     if (PenaltyActive()) {
         ShowLeaverPenaltyMessage();
         return;
     }
+    // Offline (never signed in) the table against the bots plays without a fee.
+    PlayFabGateway* g = Gateway();
+    const bool signedIn = g && g->Ready;
+    if (signedIn && HasEnoughCoinForGame && !HasEnoughCoinForGame()) {
+        SetShown(GoToCoinConfirmation, true);
+        return;
+    }
+    soloStarting_ = true;
+    if (signedIn) {
+        if (UseCoin) UseCoin(Utils::GameCoin());
+        else g->AddCoin(-Utils::GameCoin());
+    }
+    if (g) g->ResetTrophyAndXP();
     const std::string scene = "SinglePlayer" + Utils::GetCurrentGame();
     if (LevelLoader* loader = LevelLoader::main()) loader->LoadSinglePlayer(scene);
     else gameObject()->app().LoadScene(scene);

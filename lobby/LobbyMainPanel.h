@@ -133,6 +133,8 @@ public:
 
     // The coins check of the creation panel; none: enough coins.
     std::function<bool()> HasEnoughCoinForGame;
+    // Charges coins outside a game (the wallet view); none: the gateway alone.
+    std::function<void(int)> UseCoin;
 
     // ---- operations ----
     void SetActivePanel(const std::string& panel, const std::string& trigger = "");
@@ -247,6 +249,8 @@ private:
     std::map<std::string, std::function<void()>> openers_;
     std::vector<std::uint64_t> gatewayHandlers_;
     bool subscribed_ = false;
+    // A single-player table is on its way: its fee was taken.
+    bool soloStarting_ = false;
     std::uint64_t joins_ = 0;  // rooms joined by this lobby, so a countdown knows its own join
     engine::RoutineHandle proCountdown_;
 };

@@ -8,6 +8,7 @@
 
 #include "backend/tests/GatewayRig.h"
 #include "core/presentation/AudioManger.h"
+#include "core/presentation/Localization.h"
 #include "core/util/Utils.h"
 #include "platform/ui/UI.h"
 
@@ -24,6 +25,7 @@ protected:
         engine::App::Scope s(*p.app);
         Utils::AppVersion() = "Shelem1.0";
         p.gateway->NickName = name;
+        Localization::Default().CurrentLanguage = Language::English;
         AudioManger::CreateDefault();
         ui::AudioClips::ClearHistory();
         auto* cam = engine::GameObject::Create("Main Camera");

@@ -10,6 +10,9 @@
 #include "economy/TrophyManager.h"
 #include "economy/tests/RewardsRig.h"
 #include "platform/backend/Leaderboards.h"
+#include "platform/render/OffscreenCanvas.h"
+
+#include <filesystem>
 
 namespace rewardstest {
 namespace {
@@ -109,6 +112,10 @@ TEST_F(TierBoardTest, ZoneMarksPrizesAndVipDays) {
 // A player who climbs from rank 11 to rank 8 first sees the rows now at 9 to 11 drawn one place
 // higher and the own row at 11, then passes them one place per half second.
 TEST_F(TierBoardTest, ADozenPlayersAndTheOwnRowClimbing) {
+    Admin().SetTitleData("TierExchange", "10,20,30,40,50,60,70,80");
+    std::string prizes;
+    for (int i = 0; i < 45; ++i) prizes += std::string(i ? "," : "") + (i < 40 ? "0" : std::to_string(6000 / (i - 39)));
+    Admin().SetTitleData("Prize", prizes);
     Rivals({300, 280, 260, 240, 220, 200, 180, 160, 140, 120, 100});
     Player& p = Lobby("climber");
     Trophies(p, 90);
@@ -147,6 +154,20 @@ TEST_F(TierBoardTest, ADozenPlayersAndTheOwnRowClimbing) {
     EXPECT_FALSE(g.GoUpInLeaderboard) << "one climb per trophy addition";
     EXPECT_EQ(board->MyLeaderBoardEntry->RankValue->text, "9");
     EXPECT_EQ(board->MyLeaderBoardEntry->StatValue->text, "150");
+
+    // The board as drawn: twelve rows below the pinned own row, the tier list beside them.
+    Run(1);
+    render::OffscreenCanvas picture(1280, 720);
+    {
+        engine::App::Scope s(*p.app);
+        board->scrollRect->ScrollToTop();
+        picture.Draw(*p.app);
+    }
+    const auto path = (std::filesystem::path(::testing::TempDir()) / "tier-board-dozen.png").string();
+    EXPECT_TRUE(picture.SavePng(path)) << path;
+    const ui::Rect list = picture.layout()->RectOf(board->LeaderBoardContent.get());
+    const ui::Rect mine = picture.layout()->RectOf(board->MyLeaderBoardEntry->gameObject());
+    EXPECT_GT(mine.y, list.y + list.height - 1) << "the pinned row above the list";
 }
 
 // The climb starts inside the list whatever the old place: unknown (-1) or past the board's rows.

@@ -141,11 +141,19 @@ protected:
         return P(i).app->activeScene() == LobbyScene::SceneName && P(i).client().InLobby() && Shown(i, "RoomListPanel");
     }
 
-    // From the start screen to the lobby of a game: the game button once the choice shows.
-    void ToLobby(std::size_t i, const std::string& game = "Shelem") {
+    // From the start screen to the lobby of a game: the game button once the choice shows. The
+    // player then holds `coins` on the service (tables take their fee), shown by the wallet.
+    void ToLobby(std::size_t i, const std::string& game = "Shelem", std::int64_t coins = 1000) {
         ASSERT_TRUE(RunUntil([&] { return Shown(i, "GameChoice") != nullptr; })) << "no game choice";
         ASSERT_TRUE(Press(i, game + "Button"));
         ASSERT_TRUE(RunUntil([&] { return InLobby(i); })) << "not in the lobby";
+        if (coins > 0) Fund(i, coins);
+    }
+    void Fund(std::size_t i, std::int64_t coins) {
+        const std::string id = Gateway(i)->PlayFabID;
+        Admin().AddCoins(id, coins - Admin().Balance(id));
+        In(i, [&] { Gateway(i)->GetPlayerInfo(id); });
+        RunUntil([&] { return Gateway(i)->Data.Coin == coins; }, 5);
     }
 
     // What the player's account holds, set on the signed-in gateway.

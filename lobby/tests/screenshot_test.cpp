@@ -90,6 +90,10 @@ TEST_F(LobbyPictures, TheStartScreenAndTheLobbyShowWhatTheirLayoutPutsWhere) {
 
     for (std::size_t i = 0; i < 2; ++i) ASSERT_TRUE(Press(i, "ShelemButton"));
     ASSERT_TRUE(RunUntil([&] { return InLobby(0) && InLobby(1) && Shown(0, "PlayersOnlineObject"); }));
+    // A new guest's welcome bonus is claimed first; its dialog covers the lobby until then.
+    ASSERT_NE(Shown(0, "WelcomeReward"), nullptr);
+    ASSERT_TRUE(Press(0, "Claim"));
+    ASSERT_TRUE(RunUntil([&] { return !Shown(0, "WelcomeReward"); }, 5));
     RunFor(1);  // the intro fades
     Draw(0, "lobby-test-lobby.png");
     ButtonsAreFreeAndApart();
