@@ -36,7 +36,8 @@ void BuildWalletAndBoards(LobbyBuildContext& c, const std::function<void(const s
     wallet.OpenStore = [self] {
         if (self) self->OpenPanel("Store");
     };
-    WalletPanels::WalletView w = WalletPanels::Build(c.overlay, wallet);
+    // Below the overlay: the lobby's own dialogs (quit, errors) stay on top of the wallet's.
+    WalletPanels::WalletView w = WalletPanels::Build(c.content, wallet);
     engine::Ref<CoinManager> coins(w.coins);
     lobby.HasEnoughCoinForGame = [coins] { return !coins || coins->HasEnoughCoinForGame(); };
     lobby.UseCoin = [coins](int value) {
@@ -60,7 +61,7 @@ void BuildWalletAndBoards(LobbyBuildContext& c, const std::function<void(const s
         lobby.DailyRewardsObject = engine::Ref<engine::GameObject>(button->gameObject());
     }
 
-    TrophyManager* rewards = RewardsPanels::Build(c.overlay);
+    TrophyManager* rewards = RewardsPanels::Build(c.content);
     TierBoardPanels::Options boardOptions;
     boardOptions.roomListPanel = lobby.RoomListPanel.get();
     boardOptions.openProfile = openCard;

@@ -47,6 +47,10 @@ TEST(AppFlow, StartScreenToLobbyToASinglePlayerTableAndBack) {
     EXPECT_EQ(Utils::AppVersion().rfind("Hokm", 0), 0u) << "the chosen game is the running one";
     EXPECT_FALSE(Utils::IsItShelem());
     ASSERT_TRUE(cluster.RunUntil([&] { return Shown(a, "SoloRoomButton") != nullptr; }, 600));
+    // A new guest claims the welcome bonus; the table's fee comes out of it.
+    ASSERT_TRUE(cluster.RunUntil([&] { return Shown(a, "WelcomeReward") != nullptr; }, 600));
+    ASSERT_TRUE(Press(a, "Claim"));
+    ASSERT_TRUE(cluster.RunUntil([&] { return Shown(a, "WelcomeReward") == nullptr; }, 600));
 
     ASSERT_TRUE(Press(a, "SoloRoomButton"));
     ASSERT_TRUE(Press(a, "SoloPlayButton"));
