@@ -80,15 +80,15 @@ TEST_F(LobbyRewards, ANewGuestFromTheWelcomeBonusThroughAGameToASeasonsPrize) {
     const std::string id = Gateway(0)->PlayFabID;
     Admin().SetUserData(id, "Hokm_Level", "5", true);
     Admin().SetUserData(id, "Hokm_XP", "596", true);
-    In(0, [&] {
-        P(0).app->prefs().SetInt(Keys::EndScore, 0);  // a game of 3 points
-        Gateway(0)->GetPlayerInfo(id);
-    });
+    In(0, [&] { Gateway(0)->GetPlayerInfo(id); });
     ASSERT_TRUE(RunUntil([&] { return Gateway(0)->Data.HokmLevel == 5; }, 5));
 
-    // The single-player table, its button tapped twice: one fee.
+    // The single-player table, its start button tapped twice: one fee.
+    ASSERT_TRUE(Press(0, "SoloRoomButton"));
+    ASSERT_TRUE(RunUntil([&] { return Shown(0, "SoloPlayButton") != nullptr; }, 5));
     DoubleTap("SoloPlayButton");
     ASSERT_TRUE(RunUntil([&] { return P(0).app->activeScene() == Hokm::SinglePlayerSceneName; }));
+    In(0, [&] { P(0).app->prefs().SetInt(Keys::EndScore, 0); });  // a game of 3 points
     RunFor(1);
     EXPECT_EQ(Balance(), 2100 - 30);
     auto* game = dynamic_cast<Hokm::Game*>(Find<AbstractGame>());
