@@ -98,6 +98,10 @@ void ProfilePanelOperations::Awake() {
         actions.ApplyToGroup = [](const EntityKey& group) {
             if (auto* g = Gateway()) g->ApplyToGroup(group);
         };
+    if (!actions.UpdatePlayerBio)
+        actions.UpdatePlayerBio = [](const std::string& bio) {
+            if (auto* g = Gateway()) g->UpdatePlayerBio(bio);
+        };
 }
 
 // ---------------------------------------------------------------- closers

@@ -288,5 +288,26 @@ TEST_F(ProfileCardTest, TheOwnBiographyIsEditedByAVipMember) {
     EXPECT_EQ(stored, (std::vector<std::string>{"Night owl", "", ""}));
 }
 
+// Without a callback of its own the card stores the biography through the gateway.
+TEST_F(ProfileCardTest, TheOwnBiographyReachesTheService) {
+    Player& me = Named("Roya", 4, "");
+    Card* card = TableCard(me);
+    ASSERT_NE(card, nullptr);
+    engine::App::Scope s(*me.app);
+    Admin().AddCoins(me.gateway->PlayFabID, 5000);
+    Reload(me);
+    me.gateway->PurchaseVIP(0, 5000);
+    Settle();
+    ASSERT_TRUE(me.gateway->VipStatus());
+    const int before = me.Sent("UpdateUserData");
+    card->OpenPanelForMeInLobby();
+    card->EditBiography();
+    card->BioInput->Type("Night owl");
+    card->SaveBiography();
+    Settle();
+    EXPECT_EQ(me.Sent("UpdateUserData"), before + 1);
+    EXPECT_EQ(me.gateway->Biography, "Night owl");
+}
+
 }  // namespace
 }  // namespace economytest
