@@ -76,7 +76,8 @@ void VipOperations::BuyMembership(int index) {
     if (!g) return;
     const int price = Quote->Prices[static_cast<std::size_t>(index)];
     CurrentIndex = index;
-    if (g->Data.Coin < price) {
+    WaitingForCoins = g->Data.Coin < price;
+    if (WaitingForCoins) {
         if (MyStore) MyStore->NeedToPurchaseCoin(price - g->Data.Coin);
         return;
     }
@@ -92,6 +93,7 @@ void VipOperations::CancelMembership() {
         return;
     }
     CurrentIndex = -1;
+    WaitingForCoins = false;
     if (PurchaseConfirmationText)
         PurchaseConfirmationText->SetText(
             TextFormat::Format(Words().Translate("RefundMembership"), {std::to_string(RefundAmount)}), true);
@@ -111,5 +113,6 @@ void VipOperations::PurchasedConfirm() {
 void VipOperations::CancelConfirmation() { Show(PurchaseConfirmation, false); }
 
 void VipOperations::CoinPurchaseCallback(int /*coin*/) {
-    if (CurrentIndex >= 1) BuyMembership(CurrentIndex);
+    // Every duration resumes, the 7-day one (index 0) too, but only a purchase that waited.
+    if (WaitingForCoins && CurrentIndex >= 0) BuyMembership(CurrentIndex);
 }

@@ -33,6 +33,7 @@ public:
 
     int RefundAmount = 0;
     int CurrentIndex = 0;  // the duration being bought; -1 while a cancellation is confirmed
+    bool WaitingForCoins = false;  // a purchase sent to the coin offer, resumed once coins come
     // The service's figures of this showing; none until they arrive.
     std::optional<VipQuote> Quote;
 

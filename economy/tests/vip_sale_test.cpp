@@ -112,7 +112,7 @@ TEST_F(VipSaleTest, AShortfallOffersCoinsAndARedeemedPackResumesTheChosenDuratio
     Settle();
     EXPECT_TRUE(Shown(ui.vip->gameObject(), "PurchaseConfirmation")) << "the purchase resumes";
     EXPECT_EQ(TextAt(ui.vip->gameObject(), "PurchaseConfirmation/Box/Text"), "Buy for 18000 coins?");
-    // The 7-day duration does not resume.
+    // A purchase that did not wait for coins is not offered again by a later pack.
     ui.vip->CancelConfirmation();
     ui.vip->BuyMembership(0);
     ui.vip->CancelConfirmation();
@@ -120,6 +120,20 @@ TEST_F(VipSaleTest, AShortfallOffersCoinsAndARedeemedPackResumesTheChosenDuratio
     p.gateway->ConsumeCoinpack(pack2, 5000);
     Settle();
     EXPECT_FALSE(Shown(ui.vip->gameObject(), "PurchaseConfirmation"));
+}
+
+TEST_F(VipSaleTest, TheSevenDayDurationResumesLikeTheOthers) {
+    Player& p = Shopper("weekly", "Hokm", 3, 0);
+    Screens ui = Build(p);
+    engine::App::Scope s(*p.app);
+    ShowPanel(ui.vip);
+    Settle();
+    ui.vip->BuyMembership(0);
+    EXPECT_TRUE(Shown(ui.store.root, "GoToCoinConfirmation"));
+    const std::string pack = Admin().GrantItem(p.gateway->PlayFabID, "CoinPack2");  // 15000
+    p.gateway->ConsumeCoinpack(pack, 15000);
+    Settle();
+    EXPECT_TRUE(Shown(ui.vip->gameObject(), "PurchaseConfirmation")) << "the 7-day purchase resumes";
 }
 
 TEST_F(VipSaleTest, TheBundleIsTakenAtTheServicesPriceAndTurnedDownOffersStayAway) {
