@@ -3,31 +3,12 @@
 #include <array>
 #include <string_view>
 
+#include "platform/ui/widgets/RtlText.h"
+
 namespace {
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-std::string Utf8(std::u32string_view s) {
-    std::string out;
-    for (char32_t c : s) AppendUtf8(out, c);
-    return out;
-}
+// The shared encoder; every code point here is a valid scalar value.
+std::string Utf8(std::u32string_view s) { return ui::Utf8::Encode(std::u32string(s)); }
 
 // A regional-indicator pair for a two-letter region code.
 std::string RegionFlag(std::string_view code) {

@@ -443,19 +443,7 @@ void LobbyScene::AddBuilder(engine::App& app, std::string name, LobbyPanelBuilde
 void LobbyScene::Build(engine::App& app) {
     // A lobby opened on its own (a test, the screenshot mode) still has its long-lived objects.
     StartScene::EnsureServices(app);
-    ui::SortingLayers::Set({"Default", "Card", "LastCardTrick"});
-    auto* camGo = engine::GameObject::Create("Main Camera");
-    camGo->tag = "MainCamera";
-    camGo->transform().SetPosition({0, 0, -10});
-    auto* cam = camGo->AddComponent<ui::Camera>();
-    cam->orthographicSize = 5;
-    cam->backgroundColor = engine::Color(0.02f, 0.16f, 0.12f, 1);
-    const float aspect = app.device().screenHeight > 0
-                             ? static_cast<float>(app.device().screenWidth) / app.device().screenHeight
-                             : 16.0f / 9;
-    auto* bg = engine::GameObject::Create("Background")->AddComponent<ui::SpriteRenderer>("Background/0");
-    bg->size = {10.0f * aspect, 10};
-    bg->sortingOrder = -100;
+    StartScene::BuildBackdrop(app, engine::Color(0.02f, 0.16f, 0.12f, 1));
 
     // Inactive while it is wired: its Awake registers the panels set below.
     auto* root = engine::GameObject::Create("LobbyMainPanel");

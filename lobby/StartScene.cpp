@@ -90,22 +90,25 @@ void StartScene::EnsureServices(engine::App&) {
     if (!LevelLoader::main()) BuildLevelLoader();
 }
 
-void StartScene::Build(engine::App& app) {
-    EnsureServices(app);
+void StartScene::BuildBackdrop(engine::App& app, engine::Color clear) {
     ui::SortingLayers::Set({"Default", "Card", "LastCardTrick"});
-
     auto* camGo = engine::GameObject::Create("Main Camera");
     camGo->tag = "MainCamera";
     camGo->transform().SetPosition({0, 0, -10});
     auto* cam = camGo->AddComponent<ui::Camera>();
     cam->orthographicSize = 5;
-    cam->backgroundColor = engine::Color(0.02f, 0.2f, 0.1f, 1);
+    cam->backgroundColor = clear;
     const float aspect = app.device().screenHeight > 0
                              ? static_cast<float>(app.device().screenWidth) / app.device().screenHeight
                              : 16.0f / 9;
     auto* bg = engine::GameObject::Create("Background")->AddComponent<ui::SpriteRenderer>("Background/0");
     bg->size = {10.0f * aspect, 10};
     bg->sortingOrder = -100;
+}
+
+void StartScene::Build(engine::App& app) {
+    EnsureServices(app);
+    BuildBackdrop(app, engine::Color(0.02f, 0.2f, 0.1f, 1));
 
     // The logo: a fan of the four aces and the two jokers under the title.
     auto* logo = engine::GameObject::Create("Logo");
