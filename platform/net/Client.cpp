@@ -234,6 +234,11 @@ bool Client::SetMasterClient(int actorNumber) {
     return Send(wire::OpSetMaster{actorNumber});
 }
 
+bool Client::KickPlayer(int actorNumber) {
+    if (!InRoom()) return false;
+    return Send(wire::OpKickPlayer{actorNumber});
+}
+
 // ---- properties ----
 
 bool Client::SetLocalPlayerProperties(const Hashtable& changes) {
@@ -618,6 +623,18 @@ void Client::On(const wire::EvJoinResult& ev) {
 void Client::On(const wire::EvLeftRoom&) {
     if (state_ != ClientState::Leaving) return;
     MeasureResponse();
+    LeftRoom();
+}
+
+void Client::On(const wire::EvKicked&) {
+    // Also while a leave of its own is on its way: the service's answer to it finds the client
+    // outside the room and is ignored.
+    if (!room_ || (state_ != ClientState::Joined && state_ != ClientState::Leaving)) return;
+    engine::Debug::LogWarning("Removed from room " + room_->Name + " by its master");
+    LeftRoom();
+}
+
+void Client::LeftRoom() {
     if (room_) {
         lastRoomName_ = room_->Name;
         if (const Player* me = room_->GetPlayer(LocalPlayer().ActorNumber)) local_.CustomProperties = me->CustomProperties;

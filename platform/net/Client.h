@@ -140,6 +140,9 @@ public:
     const Player* MasterClient() const;
     bool IsMasterClient() const;
     bool SetMasterClient(int actorNumber);
+    // The master removes a member, which the room then refuses for good (by user id). The
+    // removed member hears OnLeftRoom as after a leave of its own.
+    bool KickPlayer(int actorNumber);
 
     // ---- properties: null values remove keys; in a room every member hears the change (the
     // setter too) in server order, and the views change only then ----
@@ -233,6 +236,9 @@ private:
     void On(const wire::EvPlayerNick& ev);
     void On(const wire::EvRpc& ev);
     void On(const wire::EvLoadScene& ev);
+    void On(const wire::EvKicked& ev);
+    // Out of the room, back on the master server.
+    void LeftRoom();
     template <class Op>
     void On(const Op&);
     void DeliverRpc(const std::string& name, const std::vector<Value>& args, const Player& sender);

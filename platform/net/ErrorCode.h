@@ -11,6 +11,7 @@ struct ErrorCode {
     static constexpr int RoomClosed = 32764;          // the room is not open to joiners
     static constexpr int RoomFull = 32765;
     static constexpr int RoomAlreadyExists = 32766;   // a create with a name in use
+    static constexpr int KickedFromRoom = 32744;      // the room's master removed this user
 };
 
 }  // namespace net

@@ -39,7 +39,7 @@ void Fields(S& s, A& a) {
 template <class S, class A> requires Of<S, OpConnect>
 void Fields(S& s, A& a) { a(s.appVersion), a(s.region), a(s.nick), a(s.userId); }
 template <class S, class A> requires(Of<S, OpJoinLobby> || Of<S, OpLeaveLobby> || Of<S, EvLobbyLeft> ||
-                                     Of<S, EvLeftRoom>)
+                                     Of<S, EvLeftRoom> || Of<S, EvKicked>)
 void Fields(S&, A&) {}
 template <class S, class A> requires Of<S, OpCreateRoom>
 void Fields(S& s, A& a) { a(s.name), a(s.options), a(s.playerProps), a(s.joinIfExists); }
@@ -59,7 +59,8 @@ template <class S, class A> requires Of<S, OpRpc>
 void Fields(S& s, A& a) { a(s.name), a(s.target), a(s.targetActor), a(s.args); }
 template <class S, class A> requires(Of<S, OpLoadScene> || Of<S, EvLoadScene>)
 void Fields(S& s, A& a) { a(s.scene); }
-template <class S, class A> requires(Of<S, OpSetMaster> || Of<S, EvMasterSwitched> || Of<S, EvPlayerRemoved>)
+template <class S, class A> requires(Of<S, OpSetMaster> || Of<S, EvMasterSwitched> || Of<S, EvPlayerRemoved> ||
+                                     Of<S, OpKickPlayer>)
 void Fields(S& s, A& a) { a(s.actor); }
 template <class S, class A> requires Of<S, EvConnected>
 void Fields(S& s, A& a) { a(s.userId), a(s.stats); }
@@ -157,6 +158,7 @@ const char* const kKindNames[] = {
     "SetMaster",     "Connected",  "LobbyJoined",    "LobbyLeft",   "RoomList",     "Stats",
     "JoinResult",    "LeftRoom",   "PlayerJoined",   "PlayerLeft",  "PlayerRemoved", "MasterSwitched",
     "RoomProps",     "RoomOptions", "PlayerProps",   "PlayerNick",  "RpcEvent",     "LoadSceneEvent",
+    "KickPlayer",    "Kicked",
 };
 static_assert(std::size(kKindNames) == std::variant_size_v<Message>);
 

@@ -88,6 +88,10 @@ struct OpLoadScene {
 struct OpSetMaster {
     std::int32_t actor = 0;
 };
+// The master removes a member; the room then refuses that user for good.
+struct OpKickPlayer {
+    std::int32_t actor = 0;
+};
 
 // ---- server to client ----
 struct EvConnected {
@@ -149,6 +153,8 @@ struct EvRpc {
 struct EvLoadScene {
     std::string scene;
 };
+// To the member the master removed: it is out of the room.
+struct EvKicked {};
 
 // The message's kind is its index here: append new kinds at the end.
 using Message =
@@ -156,7 +162,7 @@ using Message =
                  OpSetRoomOptions, OpSetPlayerProps, OpSetNick, OpRpc, OpLoadScene, OpSetMaster, EvConnected,
                  EvLobbyJoined, EvLobbyLeft, EvRoomList, EvStats, EvJoinResult, EvLeftRoom, EvPlayerJoined,
                  EvPlayerLeft, EvPlayerRemoved, EvMasterSwitched, EvRoomProps, EvRoomOptions, EvPlayerProps,
-                 EvPlayerNick, EvRpc, EvLoadScene>;
+                 EvPlayerNick, EvRpc, EvLoadScene, OpKickPlayer, EvKicked>;
 
 std::vector<std::uint8_t> Encode(const Message& m);
 // Throws DecodeError for a frame that is short, has trailing bytes or an unknown kind.

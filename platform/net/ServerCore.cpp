@@ -153,6 +153,8 @@ void ServerCore::Join(Conn& c, RoomState& room, const Hashtable& props, bool rej
     if (!slot) {
         if (rejoinOnly)
             return FailJoin(c, create, ErrorCode::RejoinerNotFound, "No place is kept for this user in " + room.name);
+        if (!created && !c.userId.empty() && room.kicked.count(c.userId))
+            return FailJoin(c, create, ErrorCode::KickedFromRoom, "This user was removed from " + room.name);
         if (!created && !room.options.IsOpen)
             return FailJoin(c, create, ErrorCode::RoomClosed, "Room " + room.name + " is closed");
         if (!created && room.options.MaxPlayers > 0 && static_cast<int>(room.members.size()) >= room.options.MaxPlayers)
@@ -330,6 +332,31 @@ void ServerCore::Handle(Conn& c, const wire::OpSetMaster& op) {
         return Warn("actor " + std::to_string(op.actor) + " cannot become master: not an active member");
     room->master = op.actor;
     SendToMembers(*room, wire::EvMasterSwitched{op.actor});
+}
+
+void ServerCore::Handle(Conn& c, const wire::OpKickPlayer& op) {
+    RoomState* room = RoomOf(c);
+    if (!room) return Warn("kick outside a room; ignored");
+    if (room->master != c.actor)
+        return Warn("actor " + std::to_string(c.actor) + " is not the master of " + room->name +
+                    " and may not remove actor " + std::to_string(op.actor) + "; refused");
+    if (op.actor == c.actor) return Warn("the master of " + room->name + " cannot remove itself; ignored");
+    auto it = room->members.find(op.actor);
+    if (it == room->members.end())
+        return Warn("kick of actor " + std::to_string(op.actor) + ", who is not in " + room->name + "; ignored");
+    // Barred by user, so a new connection of the same account stays out too.
+    if (!it->second.userId.empty()) room->kicked.insert(it->second.userId);
+    auto target = it->second.active ? conns_.find(it->second.conn) : conns_.end();
+    if (target != conns_.end()) {
+        Send(target->first, wire::EvKicked{});
+        RemoveFromRoom(target->second, false);
+        PublishStats(c.scope);
+        return;
+    }
+    // A dropped member loses its kept place.
+    room->members.erase(it);
+    SendToMembers(*room, wire::EvPlayerRemoved{op.actor});
+    PublishRoom(c.scope, *room);
 }
 
 template <class Ev>
@@ -516,6 +543,7 @@ std::optional<ServerCore::RoomFacts> ServerCore::FindRoom(const std::string& nam
         f.maxPlayers = room.options.MaxPlayers;
         f.props = room.props;
         f.scene = room.scene;
+        f.kicked = room.kicked;
         return f;
     }
     return std::nullopt;

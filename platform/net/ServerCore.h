@@ -60,6 +60,7 @@ public:
         Hashtable props;
         std::string scene;
         std::vector<int> actors;  // every member, inactive ones included
+        std::set<std::string> kicked;  // user ids the room refuses
     };
 
     explicit ServerCore(Output& out, Policy* policy = nullptr, ServerOptions options = {});
@@ -109,6 +110,7 @@ private:
         std::string scene;
         std::optional<double> emptySince;
         bool listed = false;  // the lobby last heard of it as present
+        std::set<std::string> kicked;  // users the master removed: never let back in
     };
     using Rooms = std::map<std::string, RoomState>;
 
@@ -125,6 +127,7 @@ private:
     void Handle(Conn& c, const wire::OpRpc& op);
     void Handle(Conn& c, const wire::OpLoadScene& op);
     void Handle(Conn& c, const wire::OpSetMaster& op);
+    void Handle(Conn& c, const wire::OpKickPlayer& op);
     template <class Ev>
     void Handle(Conn& c, const Ev&);
 

@@ -108,4 +108,75 @@ TEST_F(AuthorityTest, OnADropTheServiceItselfPicksTheNextMaster) {
     ASSERT_TRUE(RunUntil([&] { return service.FindRoom("Table")->master == 3 && C(3).MasterClient()->ActorNumber == 3; }));
 }
 
+TEST_F(AuthorityTest, AKickByTheMasterRemovesTheMemberAndTheRoomRefusesItsUserForGood) {
+    std::vector<int> failures(4, 0);
+    std::vector<int> left(4, 0);
+    for (std::size_t i = 0; i < 4; ++i) {
+        C(i).OnJoinRoomFailed.Add([&failures, i](int code, const std::string&) { failures[i] = code; });
+        C(i).OnCreateRoomFailed.Add([&failures, i](int code, const std::string&) { failures[i] = code; });
+        C(i).OnLeftRoom.Add([&left, i] { ++left[i]; });
+    }
+    // Only the master removes, and not itself.
+    Do(2, [](net::Client& c) { c.KickPlayer(2); });
+    Do(0, [](net::Client& c) { c.KickPlayer(1); });
+    Do(0, [](net::Client& c) { c.KickPlayer(9); });
+    Step(5);
+    EXPECT_EQ(service.FindRoom("Table")->activePlayers, 4);
+    EXPECT_TRUE(service.FindRoom("Table")->kicked.empty());
+
+    // p1 is removed even though its own client does nothing about it.
+    const std::string user = C(1).UserId();
+    Do(0, [](net::Client& c) { c.KickPlayer(2); });
+    ASSERT_TRUE(RunUntil([&] { return !C(1).InRoom() && C(0).PlayerList().size() == 3 && C(3).PlayerList().size() == 3; }));
+    EXPECT_EQ(left[1], 1);
+    EXPECT_EQ(C(1).State(), net::ClientState::ConnectedToMasterServer);
+    EXPECT_EQ(service.FindRoom("Table")->kicked, std::set<std::string>{user});
+
+    // Back by join, join-or-create, or a new connection of the same user: refused each time.
+    const std::vector<std::pair<const char*, std::function<void(net::Client&)>>> ways{
+        {"join", [](net::Client& c) { c.JoinRoom("Table"); }},
+        {"join or create", [](net::Client& c) { c.JoinOrCreateRoom("Table"); }},
+        {"rejoin", [](net::Client& c) { c.RejoinRoom("Table"); }},
+    };
+    for (const auto& [what, act] : ways) {
+        SCOPED_TRACE(what);
+        failures[1] = 0;
+        Do(1, act);
+        ASSERT_TRUE(RunUntil([&] { return failures[1] != 0; }));
+        EXPECT_FALSE(C(1).InRoom());
+        EXPECT_EQ(service.FindRoom("Table")->activePlayers, 3);
+        if (std::string(what) != "rejoin") {
+            EXPECT_EQ(failures[1], net::ErrorCode::KickedFromRoom);
+        }
+    }
+    Do(1, [](net::Client& c) { c.Disconnect(); });
+    ASSERT_TRUE(RunUntil([&] { return C(1).State() == net::ClientState::Disconnected; }));
+    Do(1, [&](net::Client& c) { c.ConnectUsingSettings({kVersion, kRegion, user}); });
+    ASSERT_TRUE(RunUntil([&] { return C(1).State() == net::ClientState::ConnectedToMasterServer; }));
+    failures[1] = 0;
+    Do(1, [](net::Client& c) { c.JoinRoom("Table"); });
+    ASSERT_TRUE(RunUntil([&] { return failures[1] != 0; }));
+    EXPECT_EQ(failures[1], net::ErrorCode::KickedFromRoom);
+    // Other users still come and go.
+    AddApp("p4");
+    Do(4, [](net::Client& c) { c.ConnectUsingSettings({kVersion, kRegion}); });
+    ASSERT_TRUE(RunUntil([&] { return C(4).State() == net::ClientState::ConnectedToMasterServer; }));
+    Do(4, [](net::Client& c) { c.JoinRoom("Table"); });
+    ASSERT_TRUE(RunUntil([&] { return C(4).InRoom() && C(0).PlayerList().size() == 4; }));
+}
+
+TEST_F(AuthorityTest, AKickedMemberThatIsLeavingOnItsOwnLeavesOnce) {
+    int left = 0;
+    C(1).OnLeftRoom.Add([&] { ++left; });
+    // The service removes the member while its own leave is on the way.
+    Do(0, [](net::Client& c) { c.KickPlayer(2); });
+    Do(1, [](net::Client& c) { c.LeaveRoom(); });
+    ASSERT_TRUE(RunUntil([&] { return C(0).PlayerList().size() == 3; }));
+    Step(10);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(C(1).State(), net::ClientState::ConnectedToMasterServer);
+    Do(1, [](net::Client& c) { c.JoinLobby(); });
+    ASSERT_TRUE(RunUntil([&] { return C(1).InLobby(); }));
+}
+
 }  // namespace

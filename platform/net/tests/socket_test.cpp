@@ -197,6 +197,18 @@ TEST_F(SocketFixture, ClientsMeetInARoomAndRelayCallsInServerOrder) {
     EXPECT_EQ(facts->activePlayers, 2);
 }
 
+TEST_F(SocketFixture, AKickedMemberIsOutAndTheRoomRefusesIt) {
+    TwoInARoom();
+    int code = 0;
+    C(1).OnJoinRoomFailed.Add([&](int c, const std::string&) { code = c; });
+    Do(0, [](Client& c) { c.KickPlayer(2); });
+    ASSERT_TRUE(RunUntil([&] { return !C(1).InRoom() && C(0).PlayerList().size() == 1; }));
+    Do(1, [](Client& c) { c.JoinRoom("R"); });
+    ASSERT_TRUE(RunUntil([&] { return code != 0; }));
+    EXPECT_EQ(code, ErrorCode::KickedFromRoom);
+    EXPECT_FALSE(C(1).InRoom());
+}
+
 TEST_F(SocketFixture, ADroppedConnectionIsADropWithItsCause) {
     TwoInARoom();
     std::vector<DisconnectCause> causes;
