@@ -86,7 +86,11 @@ int LoadTable::Connected() const {
     return n;
 }
 
-std::vector<std::uint32_t> LoadTable::TakeLatencies() { return std::move(latencies_); }
+std::vector<LoadTable::Relay> LoadTable::TakeLatencies() {
+    std::vector<Relay> out;
+    out.swap(latencies_);
+    return out;
+}
 
 void LoadTable::Play(int member, int seq) {
     Member& m = *members_[member];
@@ -100,7 +104,7 @@ void LoadTable::OnPlay(int member, int seq, std::int64_t sentAt) {
     const auto arrived = m.transport->TakePlayArrival();
     const std::int64_t at =
         arrived ? std::chrono::duration_cast<std::chrono::microseconds>(arrived->time_since_epoch()).count() : NowMicros();
-    latencies_.push_back(static_cast<std::uint32_t>(std::max<std::int64_t>(0, at - sentAt)));
+    latencies_.push_back({sentAt, static_cast<std::uint32_t>(std::max<std::int64_t>(0, at - sentAt))});
     ++m.seen;
     // Member 0 notes the trick in the room, as a table's master would.
     if (member == 0 && seq % 4 == 3) m.client().SetRoomProperties({{"T", net::Value(seq / 4)}});

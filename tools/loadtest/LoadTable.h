@@ -39,8 +39,13 @@ public:
     const std::string& failure() const { return failure_; }
     int GamesPlayed() const { return gamesPlayed_; }
     int Connected() const;
-    // Relay latencies seen by this table's members, in microseconds; taken away by the call.
-    std::vector<std::uint32_t> TakeLatencies();
+    // One relayed call seen by a member: when it was sent and how long it took, in microseconds.
+    struct Relay {
+        std::int64_t sentAt = 0;  // steady clock
+        std::uint32_t micros = 0;
+    };
+    // Relays seen by this table's members since the last call.
+    std::vector<Relay> TakeLatencies();
 
 private:
     enum class State { Connecting, Creating, Joining, Playing, Leaving, Done, Failed };
@@ -57,7 +62,7 @@ private:
     std::string failure_;
     std::string room_;
     int gamesPlayed_ = 0;
-    std::vector<std::uint32_t> latencies_;
+    std::vector<Relay> latencies_;
     double startedAt_ = 0;
 };
 

@@ -12,7 +12,7 @@ namespace loadtest {
 
 ServerProcess::~ServerProcess() { Stop(); }
 
-bool ServerProcess::Start(const std::string& executable, std::string& error) {
+bool ServerProcess::Start(const std::string& executable, int ioThreads, std::string& error) {
     pictures_ = (std::filesystem::temp_directory_path() / ("cardload-pictures-" + std::to_string(getpid()))).string();
     int out[2];
     if (pipe(out) != 0) {
@@ -27,8 +27,14 @@ bool ServerProcess::Start(const std::string& executable, std::string& error) {
     if (pid_ == 0) {
         dup2(out[1], 1);
         close(out[0]);
-        execl(executable.c_str(), "cardtable-server", "--listen", "127.0.0.1", "--port", "0", "--image-port", "0",
-              "--pictures", pictures_.c_str(), "--database", ":memory:", static_cast<char*>(nullptr));
+        const std::string threads = std::to_string(ioThreads);
+        if (ioThreads > 0)
+            execl(executable.c_str(), "cardtable-server", "--listen", "127.0.0.1", "--port", "0", "--image-port", "0",
+                  "--pictures", pictures_.c_str(), "--database", ":memory:", "--io-threads", threads.c_str(),
+                  static_cast<char*>(nullptr));
+        else
+            execl(executable.c_str(), "cardtable-server", "--listen", "127.0.0.1", "--port", "0", "--image-port", "0",
+                  "--pictures", pictures_.c_str(), "--database", ":memory:", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);

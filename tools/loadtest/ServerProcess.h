@@ -10,8 +10,9 @@ namespace loadtest {
 class ServerProcess {
 public:
     ~ServerProcess();
-    // Starts the executable on free loopback ports; false with the reason when it cannot.
-    bool Start(const std::string& executable, std::string& error);
+    // Starts the executable on free loopback ports (with `ioThreads` socket threads, 0: its
+    // default); false with the reason when it cannot.
+    bool Start(const std::string& executable, int ioThreads, std::string& error);
     // SIGTERM and wait; the exit status (-1 when it did not exit by itself).
     int Stop();
     std::uint16_t port() const { return port_; }

@@ -4,15 +4,19 @@
 // memory. Starts its own server unless --server names one on this machine, and stops by itself.
 //
 //   cardload [--tables N] [--games G] [--think MS] [--workers W] [--io-threads K] [--ramp T]
-//            [--seconds S] [--server-bin PATH | --server 127.0.0.1:PORT]
+//            [--seconds S] [--timeline S] [--server-io-threads K]
+//            [--server-bin PATH | --server 127.0.0.1:PORT]
 //
 // --think is how long each bot holds its card before playing (0: at once, which measures the
 // server's throughput more than its relay: every table then has a call in flight at all times).
+// --timeline S also prints the relay latency of the calls sent in each window of S seconds, to tell
+// a start-up burst from a steady tail.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,6 +37,8 @@ struct Options {
     int ioThreads = 2;
     int ramp = 500;  // tables started per second
     double seconds = 120;
+    int timeline = 0;  // seconds a window; 0: no timeline
+    int serverIoThreads = 0;  // 0: the server's default
     std::string serverBin = CARDLOAD_SERVER_BIN;
     std::string server;  // an existing server; empty: start one
     std::string error;
@@ -74,6 +80,10 @@ Options Parse(int argc, char** argv) {
             int s = 0;
             if (!ToInt(v, s) || s > 3600) o.error = "--seconds wants 1..3600";
             o.seconds = s;
+        } else if (a == "--timeline") {
+            if (!ToInt(v, o.timeline) || o.timeline > 3600) o.error = "--timeline wants 1..3600 s";
+        } else if (a == "--server-io-threads") {
+            if (!ToInt(v, o.serverIoThreads) || o.serverIoThreads > 64) o.error = "--server-io-threads wants 1..64";
         } else if (a == "--server-bin") {
             o.serverBin = v;
         } else if (a == "--server") {
@@ -94,13 +104,31 @@ double Percentile(std::vector<std::uint32_t>& v, double q) {
     return *at / 1000.0;
 }
 
+void PrintTimeline(const std::vector<loadtest::LoadTable::Relay>& relays, std::int64_t startMicros, int window) {
+    std::vector<std::vector<std::uint32_t>> buckets;
+    for (const auto& r : relays) {
+        const auto at = static_cast<std::size_t>(std::max<std::int64_t>(0, r.sentAt - startMicros) / (window * 1000000LL));
+        if (at >= buckets.size()) buckets.resize(at + 1);
+        buckets[at].push_back(r.micros);
+    }
+    for (std::size_t i = 0; i < buckets.size(); ++i) {
+        auto& b = buckets[i];
+        if (b.empty()) continue;
+        const std::size_t n = b.size();
+        const double p50 = Percentile(b, 0.5), p99 = Percentile(b, 0.99), worst = Percentile(b, 1.0);
+        std::printf("  sent %4zu-%4zu s: %7zu calls, p50 %8.2f ms, p99 %8.2f ms, max %8.2f ms\n", i * window,
+                    (i + 1) * window, n, p50, p99, worst);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options o = Parse(argc, argv);
     if (!o.error.empty()) {
         std::fprintf(stderr, "cardload: %s\nusage: cardload [--tables N] [--games G] [--think MS] [--workers W] "
-                             "[--io-threads K] [--ramp T] [--seconds S] [--server-bin PATH | --server 127.0.0.1:PORT]\n",
+                             "[--io-threads K] [--ramp T] [--seconds S] [--timeline S] [--server-io-threads K] "
+                             "[--server-bin PATH | --server 127.0.0.1:PORT]\n",
                      o.error.c_str());
         return 2;
     }
@@ -108,7 +136,7 @@ int main(int argc, char** argv) {
     net::SocketAddress address;
     if (o.server.empty()) {
         std::string error;
-        if (!process.Start(o.serverBin, error)) {
+        if (!process.Start(o.serverBin, o.serverIoThreads, error)) {
             std::fprintf(stderr, "cardload: %s\n", error.c_str());
             return 1;
         }
@@ -128,7 +156,9 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::duration<double>(o.seconds);
     std::vector<std::atomic<int>> connected(static_cast<std::size_t>(o.workers));
-    std::vector<std::vector<std::uint32_t>> latencies(static_cast<std::size_t>(o.workers));
+    const std::int64_t startMicros =
+        std::chrono::duration_cast<std::chrono::microseconds>(start.time_since_epoch()).count();
+    std::vector<std::vector<loadtest::LoadTable::Relay>> latencies(static_cast<std::size_t>(o.workers));
     std::atomic<int> running{o.workers};
     std::vector<std::thread> workers;
     for (int w = 0; w < o.workers; ++w) {
@@ -181,17 +211,22 @@ int main(int argc, char** argv) {
 
     int games = 0, failed = 0, unfinished = 0;
     std::string firstFailure;
+    std::map<std::string, int> reasons;
     for (auto& t : tables) {
         games += t->GamesPlayed();
         if (t->Failed()) {
             ++failed;
             if (firstFailure.empty()) firstFailure = t->failure();
+            ++reasons[t->failure().substr(t->failure().find(": ") + 2)];
         } else if (!t->Done()) {
             ++unfinished;
         }
     }
+    std::vector<loadtest::LoadTable::Relay> relays;
+    for (auto& l : latencies) relays.insert(relays.end(), l.begin(), l.end());
     std::vector<std::uint32_t> all;
-    for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    all.reserve(relays.size());
+    for (const auto& r : relays) all.push_back(r.micros);
     const std::size_t relayed = all.size();
     const double p50 = Percentile(all, 0.50), p99 = Percentile(all, 0.99), worst = Percentile(all, 1.0);
     tables.clear();
@@ -206,8 +241,11 @@ int main(int argc, char** argv) {
                     peakUsage.cpuSeconds - first.cpuSeconds,
                     100.0 * (peakUsage.cpuSeconds - first.cpuSeconds) / elapsed, peakUsage.peakRssMiB,
                     peakUsage.threads, exitStatus);
-    if (failed || unfinished)
+    if (o.timeline) PrintTimeline(relays, startMicros, o.timeline);
+    if (failed || unfinished) {
         std::printf("failed tables %d, unfinished %d%s%s\n", failed, unfinished, firstFailure.empty() ? "" : "; first: ",
                     firstFailure.c_str());
+        for (const auto& [why, n] : reasons) std::printf("  %d: %s\n", n, why.c_str());
+    }
     return failed || unfinished ? 1 : 0;
 }
