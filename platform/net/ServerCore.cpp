@@ -1,6 +1,7 @@
 #include "platform/net/ServerCore.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/engine/Log.h"
 #include "platform/net/ByteReader.h"
@@ -47,11 +48,44 @@ void ServerCore::Drop(ConnId conn, DisconnectCause cause) {
 void ServerCore::Forget(ConnId conn, bool inactive) {
     auto it = conns_.find(conn);
     if (it == conns_.end()) return;
-    if (!it->second.room.empty()) RemoveFromRoom(it->second, inactive);
-    std::string scope = it->second.scope;
-    bool authed = it->second.authed;
-    conns_.erase(it);
+    Conn& c = it->second;
+    const std::string scope = c.scope;
+    const bool authed = c.authed;
+    // Out of the counts first: what its leaving the room says goes to the others only.
+    if (authed) {
+        ScopeConns& sc = scopes_[scope];
+        --sc.players;
+        if (!c.room.empty()) --sc.inRooms;
+        sc.outside.erase(conn);
+        sc.lobby.erase(conn);
+        c.authed = false;
+    }
+    if (!c.room.empty()) RemoveFromRoom(c, inactive);
+    conns_.erase(conn);
     if (authed) PublishStats(scope);
+}
+
+void ServerCore::Place(Conn& c, const std::string& room) {
+    if (!c.authed || c.room.empty() == room.empty()) {
+        c.room = room;
+        return;
+    }
+    ScopeConns& sc = scopes_[c.scope];
+    if (room.empty()) {
+        --sc.inRooms;
+        sc.outside.insert(c.id);
+    } else {
+        ++sc.inRooms;
+        sc.outside.erase(c.id);
+    }
+    c.room = room;
+}
+
+void ServerCore::SetInLobby(Conn& c, bool in) {
+    c.inLobby = in;
+    if (!c.authed) return;
+    if (in) scopes_[c.scope].lobby.insert(c.id);
+    else scopes_[c.scope].lobby.erase(c.id);
 }
 
 // ---- connection and lobby ----
@@ -74,7 +108,7 @@ void ServerCore::Handle(Conn& c, const wire::OpConnect& op) {
     }
     if (options_.maxUsers > 0) {
         int users = 0;
-        for (const auto& [id, other] : conns_) users += other.authed ? 1 : 0;
+        for (const auto& [scope, sc] : scopes_) users += sc.players;
         if (users >= options_.maxUsers) {
             Drop(c.id, DisconnectCause::MaxUsersReached);
             return;
@@ -84,6 +118,9 @@ void ServerCore::Handle(Conn& c, const wire::OpConnect& op) {
     c.scope = op.appVersion + "/" + op.region;
     c.nick = op.nick;
     c.userId = op.userId.empty() ? "user" + std::to_string(++nextUser_) : op.userId;
+    ScopeConns& sc = scopes_[c.scope];
+    ++sc.players;
+    sc.outside.insert(c.id);
     Send(c.id, wire::EvConnected{c.userId, StatsOf(c.scope)});
     PublishStats(c.scope);
 }
@@ -93,7 +130,7 @@ void ServerCore::Handle(Conn& c, const wire::OpJoinLobby&) {
         Warn("join lobby while in a room; ignored");
         return;
     }
-    c.inLobby = true;
+    SetInLobby(c, true);
     wire::EvLobbyJoined ev;
     for (auto& [name, room] : ScopeRooms(c.scope))
         if (room.options.IsVisible) ev.rooms.push_back(InfoOf(room));
@@ -101,7 +138,7 @@ void ServerCore::Handle(Conn& c, const wire::OpJoinLobby&) {
 }
 
 void ServerCore::Handle(Conn& c, const wire::OpLeaveLobby&) {
-    c.inLobby = false;
+    SetInLobby(c, false);
     Send(c.id, wire::EvLobbyLeft{});
 }
 
@@ -171,9 +208,9 @@ void ServerCore::Join(Conn& c, RoomState& room, const Hashtable& props, bool rej
     slot->nick = c.nick;
     room.emptySince.reset();
     if (room.master == 0) room.master = slot->actor;
-    c.room = room.name;
+    Place(c, room.name);
     c.actor = slot->actor;
-    c.inLobby = false;
+    SetInLobby(c, false);
     wire::EvJoinResult result;
     result.create = create;
     result.ok = true;
@@ -206,7 +243,7 @@ void ServerCore::RemoveFromRoom(Conn& c, bool wantInactive) {
     RoomState* room = RoomOf(c, &m);
     int actor = c.actor;
     std::string scope = c.scope;
-    c.room.clear();
+    Place(c, {});
     c.actor = 0;
     if (!room || !m) return;
     bool inactive = wantInactive && room->options.PlayerTtl != 0;
@@ -214,12 +251,16 @@ void ServerCore::RemoveFromRoom(Conn& c, bool wantInactive) {
         m->active = false;
         m->conn = 0;
         m->inactiveSince = now_;
+        Watch(scope, *room, actor);
     } else {
         room->members.erase(actor);
     }
     SendToMembers(*room, wire::EvPlayerLeft{actor, inactive});
     if (room->master == actor) PickMaster(*room);
-    if (room->members.empty()) room->emptySince = now_;
+    if (room->members.empty()) {
+        room->emptySince = now_;
+        Watch(scope, *room, 0);
+    }
     PublishRoom(scope, *room);
     CloseRoomIfDone(scope, room->name);
 }
@@ -366,6 +407,38 @@ void ServerCore::Handle(Conn& c, const Ev&) {
 
 // ---- time ----
 
+namespace {
+double ExpiresAt(const RoomOptions& o, double inactiveSince) { return inactiveSince + o.PlayerTtl / 1000.0; }
+double ClosesAt(const RoomOptions& o, double emptySince) { return emptySince + o.EmptyRoomTtl / 1000.0; }
+}  // namespace
+
+bool ServerCore::Later::operator()(const Deadline& a, const Deadline& b) const {
+    return std::tie(a.at, a.scope, a.room, a.actor) > std::tie(b.at, b.scope, b.room, b.actor);
+}
+
+void ServerCore::Watch(const std::string& scope, const RoomState& room, int actor) {
+    if (actor == 0) {
+        if (room.members.empty() && room.emptySince)
+            deadlines_.push({ClosesAt(room.options, *room.emptySince), scope, room.name, 0});
+        return;
+    }
+    auto it = room.members.find(actor);
+    if (it != room.members.end() && !it->second.active && room.options.PlayerTtl > 0)
+        deadlines_.push({ExpiresAt(room.options, it->second.inactiveSince), scope, room.name, actor});
+}
+
+bool ServerCore::Current(const Deadline& d) const {
+    auto s = rooms_.find(d.scope);
+    if (s == rooms_.end()) return false;
+    auto r = s->second.find(d.room);
+    if (r == s->second.end()) return false;
+    const RoomState& room = r->second;
+    if (d.actor == 0) return room.members.empty() && room.emptySince && ClosesAt(room.options, *room.emptySince) == d.at;
+    auto m = room.members.find(d.actor);
+    return m != room.members.end() && !m->second.active && room.options.PlayerTtl > 0 &&
+           ExpiresAt(room.options, m->second.inactiveSince) == d.at;
+}
+
 void ServerCore::Advance(double now) {
     now_ = std::max(now_, now);
     for (auto it = statsPending_.begin(); it != statsPending_.end();) {
@@ -377,41 +450,45 @@ void ServerCore::Advance(double now) {
         SendStats(*it);
         it = statsPending_.erase(it);
     }
-    for (auto& [scope, rooms] : rooms_) {
-        std::vector<std::string> names;
-        for (auto& [name, room] : rooms) names.push_back(name);
-        for (const auto& name : names) {
-            RoomState& room = rooms[name];
-            if (room.options.PlayerTtl > 0) {
-                std::vector<int> expired;
-                for (const auto& [actor, m] : room.members)
-                    if (!m.active && now_ + 1e-9 >= m.inactiveSince + room.options.PlayerTtl / 1000.0)
-                        expired.push_back(actor);
-                for (int actor : expired) {
-                    double at = room.members[actor].inactiveSince + room.options.PlayerTtl / 1000.0;
-                    room.members.erase(actor);
-                    SendToMembers(room, wire::EvPlayerRemoved{actor});
-                    if (room.members.empty()) room.emptySince = at;
-                }
+    // Only rooms with something due are looked at, so a step costs nothing with none due.
+    while (!deadlines_.empty() && deadlines_.top().at <= now_ + 1e-9) {
+        Deadline d = deadlines_.top();
+        deadlines_.pop();
+        ExpireRoom(d.scope, d.room);
+    }
+}
+
+void ServerCore::ExpireRoom(const std::string& scope, const std::string& name) {
+    auto s = rooms_.find(scope);
+    if (s == rooms_.end()) return;
+    auto r = s->second.find(name);
+    if (r == s->second.end()) return;
+    RoomState& room = r->second;
+    if (room.options.PlayerTtl > 0) {
+        std::vector<int> expired;
+        for (const auto& [actor, m] : room.members)
+            if (!m.active && now_ + 1e-9 >= ExpiresAt(room.options, m.inactiveSince)) expired.push_back(actor);
+        for (int actor : expired) {
+            double at = ExpiresAt(room.options, room.members[actor].inactiveSince);
+            room.members.erase(actor);
+            SendToMembers(room, wire::EvPlayerRemoved{actor});
+            if (room.members.empty()) {
+                room.emptySince = at;
+                Watch(scope, room, 0);
             }
-            CloseRoomIfDone(scope, name);
         }
     }
+    CloseRoomIfDone(scope, name);
 }
 
 std::optional<double> ServerCore::NextDeadline() const {
     std::optional<double> best;
-    auto take = [&](double t) {
+    for (const auto& scope : statsPending_) {
+        const double t = statsSentAt_.at(scope) + options_.statsInterval;
         if (!best || t < *best) best = t;
-    };
-    for (const auto& scope : statsPending_) take(statsSentAt_.at(scope) + options_.statsInterval);
-    for (const auto& [scope, rooms] : rooms_)
-        for (const auto& [name, room] : rooms) {
-            if (room.members.empty() && room.emptySince) take(*room.emptySince + room.options.EmptyRoomTtl / 1000.0);
-            if (room.options.PlayerTtl > 0)
-                for (const auto& [actor, m] : room.members)
-                    if (!m.active) take(m.inactiveSince + room.options.PlayerTtl / 1000.0);
-        }
+    }
+    while (!deadlines_.empty() && !Current(deadlines_.top())) deadlines_.pop();
+    if (!deadlines_.empty() && (!best || deadlines_.top().at < *best)) best = deadlines_.top().at;
     return best;
 }
 
@@ -487,17 +564,16 @@ void ServerCore::PublishRoom(const std::string& scope, RoomState& room, bool rem
     wire::EvRoomList ev;
     ev.rooms.push_back(std::move(info));
     auto frame = wire::Encode(ev);
-    for (const auto& [id, c] : conns_)
-        if (c.authed && c.inLobby && c.scope == scope) out_.Send(id, frame);
+    if (auto sc = scopes_.find(scope); sc != scopes_.end())
+        for (ConnId id : sc->second.lobby) out_.Send(id, frame);
 }
 
 LobbyStatistics ServerCore::StatsOf(const std::string& scope) const {
     LobbyStatistics s;
-    for (const auto& [id, c] : conns_) {
-        if (!c.authed || c.scope != scope) continue;
-        ++s.CountOfPlayers;
-        if (c.room.empty()) ++s.CountOfPlayersOnMaster;
-        else ++s.CountOfPlayersInRooms;
+    if (auto sc = scopes_.find(scope); sc != scopes_.end()) {
+        s.CountOfPlayers = sc->second.players;
+        s.CountOfPlayersInRooms = sc->second.inRooms;
+        s.CountOfPlayersOnMaster = sc->second.players - sc->second.inRooms;
     }
     auto it = rooms_.find(scope);
     s.CountOfRooms = it == rooms_.end() ? 0 : static_cast<int>(it->second.size());
@@ -522,8 +598,8 @@ void ServerCore::SendStats(const std::string& scope) {
     if (it != sentStats_.end() && it->second == s) return;
     sentStats_[scope] = s;
     auto frame = wire::Encode(wire::EvStats{s});
-    for (const auto& [id, c] : conns_)
-        if (c.authed && c.scope == scope && c.room.empty()) out_.Send(id, frame);
+    if (auto sc = scopes_.find(scope); sc != scopes_.end())
+        for (ConnId id : sc->second.outside) out_.Send(id, frame);
 }
 
 std::optional<ServerCore::RoomFacts> ServerCore::FindRoom(const std::string& name) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <queue>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +85,8 @@ public:
     std::size_t ConnectionCount() const { return conns_.size(); }
 
 private:
+    // `room` and `inLobby` change only through Place and SetInLobby, which keep the scope's
+    // index of connections in step.
     struct Conn {
         ConnId id = 0;
         bool authed = false;
@@ -91,6 +94,14 @@ private:
         bool inLobby = false;
         std::string room;
         int actor = 0;
+    };
+    // The connected clients of one scope, so the lobby's statistics and room list reach theirs
+    // without walking every connection of the server.
+    struct ScopeConns {
+        int players = 0;
+        int inRooms = 0;
+        std::set<ConnId> outside;  // not in a room: they hear the statistics
+        std::set<ConnId> lobby;    // in the lobby: they hear the room list
     };
     struct Member {
         int actor = 0;
@@ -113,6 +124,16 @@ private:
         std::set<std::string> kicked;  // users the master removed: never let back in
     };
     using Rooms = std::map<std::string, RoomState>;
+    // When a room may have something to expire: an inactive member's time-to-live, or the end of
+    // an empty room. Kept lazily: an entry the room has moved past since is dropped when it comes up.
+    struct Deadline {
+        double at = 0;
+        std::string scope, room;
+        int actor = 0;  // the inactive member; 0: the empty room
+    };
+    struct Later {
+        bool operator()(const Deadline& a, const Deadline& b) const;
+    };
 
     void Handle(Conn& c, const wire::OpConnect& op);
     void Handle(Conn& c, const wire::OpJoinLobby& op);
@@ -137,7 +158,13 @@ private:
     void RemoveFromRoom(Conn& c, bool inactive);
     void PickMaster(RoomState& room);
     void CloseRoomIfDone(const std::string& scope, const std::string& name);
+    // Notes the deadline the room now has for `actor` (0: for being empty), if it has one.
+    void Watch(const std::string& scope, const RoomState& room, int actor);
+    bool Current(const Deadline& d) const;
+    void ExpireRoom(const std::string& scope, const std::string& name);
     void Forget(ConnId conn, bool inactive);
+    void Place(Conn& c, const std::string& room);
+    void SetInLobby(Conn& c, bool in);
 
     RoomState* RoomOf(const Conn& c, Member** member = nullptr);
     Rooms& ScopeRooms(const std::string& scope) { return rooms_[scope]; }
@@ -158,9 +185,12 @@ private:
     ServerOptions options_;
     std::map<ConnId, Conn> conns_;
     std::map<std::string, Rooms> rooms_;  // by scope (app version and region)
+    std::map<std::string, ScopeConns> scopes_;
     std::map<std::string, LobbyStatistics> sentStats_;
     std::map<std::string, double> statsSentAt_;  // by scope, with statsInterval
     std::set<std::string> statsPending_;
+    // Earliest first; NextDeadline prunes what is no longer current, hence mutable.
+    mutable std::priority_queue<Deadline, std::vector<Deadline>, Later> deadlines_;
     ConnId nextConn_ = 0;
     std::uint64_t nextUser_ = 0;
     std::uint64_t nextRoomName_ = 0;

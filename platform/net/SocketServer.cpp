@@ -21,7 +21,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr double kTickSeconds = 0.1;
-constexpr double kAdvanceSeconds = 0.005;
 constexpr double kCloseGraceSeconds = 2;  // a closing peer that does not take its goodbye is cut
 constexpr std::size_t kWriteBatch = 256;
 constexpr int kAcceptBatch = 256;
@@ -107,7 +106,6 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
     std::thread thread;
     Clock::time_point started = Clock::now();
     bool stopping = false;
-    double advancedAt = -1;
     std::atomic<bool> running{false};
     std::atomic<std::size_t> count{0};
     std::uint16_t port = 0;
@@ -486,13 +484,8 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
     }
 
     // ---- time ----
-    // The rooms' clock moves with the frames, but a step walks every room, so frames step it
-    // at most every few milliseconds; the tick steps it in any case.
-    void AdvanceRooms(double now) {
-        if (now - advancedAt < kAdvanceSeconds) return;
-        advancedAt = now;
-        core.Advance(now);
-    }
+    // The rooms' clock moves with the frames (a step looks only at what is due) and with the tick.
+    void AdvanceRooms(double now) { core.Advance(now); }
 
     void Tick() {
         tick.expires_after(std::chrono::milliseconds(static_cast<int>(kTickSeconds * 1000)));
@@ -505,7 +498,6 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
 
     void OnTick() {
         const double now = Now();
-        advancedAt = now;
         core.Advance(now);
         std::vector<std::shared_ptr<Peer>> all;
         all.reserve(peers.size());
