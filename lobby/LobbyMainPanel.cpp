@@ -176,6 +176,12 @@ void LobbyMainPanel::Subscribe() {
             if (self) self->GameHasStarted(call, coin, spectate);
         },
         this);
+    c.RegisterRpc<int>(
+        "KickUserRPC",
+        [self](const net::RpcCall& call, int actor) {
+            if (self) self->KickUserRPC(call, actor);
+        },
+        this);
 }
 
 void LobbyMainPanel::Start() {

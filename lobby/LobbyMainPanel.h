@@ -31,12 +31,15 @@
 
 class Authentication;
 class Localization;
+class PlayerListEntry;
 class PlayFabGateway;
 namespace engine {
 class GameObject;
 }
 namespace ui {
 class Animator;
+class Button;
+class Image;
 class ConfirmDialog;
 class NotificationDialog;
 class ProgressBar;
@@ -80,7 +83,6 @@ public:
     engine::Ref<engine::GameObject> RejoinButton;
     std::array<engine::Ref<engine::GameObject>, 4> ChairArrowImage{};
     engine::Ref<ui::Text> RoomNameText;
-    std::array<engine::Ref<ui::Text>, 4> SeatNames{};
 
     // ---- connection and panels ----
     std::string CurrentPanel;
@@ -186,20 +188,51 @@ public:
     void OnSpectateToggleClicked(bool value);
     void OnGameModeChange(int value);
 
-    // ---- inside a table: what the pro table's start needs (LobbyMainPanelRoom.cpp) ----
-    bool IAmSeated = false;
-    bool AllowGameStart = false;
+    // ---- table view: members, chairs, readiness, the start and the kick (LobbyMainPanelRoom.cpp;
+    // the panel is built by LobbyTableView) ----
+    engine::Ref<engine::GameObject> FriendlyTableObjects, ProTableObjects;
+    engine::Ref<engine::GameObject> PlayerList;  // where the member entries go
+    std::function<PlayerListEntry*(engine::GameObject* parent)> PlayerListEntryPrefab;
+    std::map<int, engine::Ref<PlayerListEntry>> PlayerListEntries;
+    std::array<engine::Ref<ui::Image>, 4> ChairPicturesImage{};
+    std::array<engine::Ref<ui::Text>, 4> ChairNames{};
+    std::array<engine::Ref<engine::GameObject>, 4> ChairsReady{};
+    engine::Ref<engine::GameObject> ChairsObject, ChairsButtons;
+    engine::Ref<ui::Button> PlayerReadyButton, StandButton, LeaveButton, StartGameButton, CancelButton;
+    engine::Ref<ui::Image> StartButton;
+    engine::RoutineHandle FlashCoRoutine;
     engine::Ref<ui::Text> PlayerCount, CountDown;
     engine::Ref<ui::Slider> ProTableSlider;
+    bool isPlayerReady = false;
+    bool IAmSeated = false;
+    bool AllowGameStart = false;
     static constexpr int ProWaitMin = 90, ProWaitMax = 110;  // whole seconds, the upper one excluded
+    // Rooms this app was kicked from, for the rest of the run.
+    static std::vector<std::string>& ForbiddenList();
+
+    void OnPositionClick(int pos);
+    void OnStandClick();
+    void OnReadyClick();
     void OnStartGameButtonClicked();
+    void KickUser(int actorNumber);
+    // The remote calls of the table; honoured only from the room's master.
+    void GameHasStarted(const net::RpcCall& call, int gameCoin, bool allowSpectator);
+    void KickUserRPC(const net::RpcCall& call, int actorNumber);
+    void LocalPlayerPropertiesUpdated();
     // The master loads the game scene for the room: 3.5 s later, or at once on a rejoin.
     void LoadGame(bool rejoin);
     bool CheckPlayersReady() const;
+    void SetActiveStartButton(bool status);
+    void SitOnChair(const net::Player& player, int pos);
+    void SetPlayerReady(int pos, bool ready);
+    void ResetChairs();
     void RefreshInsideProRoom();
     void UpdatePositions();
-    // The remote call of the start; honoured only from the room's master.
-    void GameHasStarted(const net::RpcCall& call, int gameCoin, bool allowSpectator);
+    void UpdateKickButtons();
+    // The single-player panel of the running game, unless the penalty runs or coins are short;
+    // its play button.
+    void OnSoloClick();
+    void StartSoloPlay();
     // The pro countdown of the room the player is in runs (for tests).
     bool ProCountdownRunning() const { return proCountdown_.Running(); }
 
@@ -233,6 +266,11 @@ private:
     void OnPlayerPropertiesUpdate(const net::Player& player, const net::Hashtable& changes);
     void OnMasterClientSwitched(const net::Player& master);
     engine::Routine ProCountdown(std::string room, std::uint64_t join);
+    engine::Routine FlashStartButton();
+    void MakeEntry(const net::Player& player);
+    // Not during the leaver penalty, nor short of the fee (the coin offer opens then).
+    bool SoloAllowed();
+    void ClearPlayerList();
     std::string GameScene() const;
     void ResetLoadingBar();
     void IntroReset();

@@ -10,6 +10,7 @@
 #include "lobby/LobbySocial.h"
 #include "lobby/NamePanel.h"
 #include "lobby/LobbyMainPanel.h"
+#include "lobby/LobbyTableView.h"
 #include "lobby/LobbyWidgets.h"
 #include "lobby/MultiPlayerRoom.h"
 #include "lobby/SoloRoom.h"
@@ -253,7 +254,7 @@ void BuildHome(LobbyBuildContext& c) {
         y -= 90;
     }
     PhraseButton(menu, "SoloRoomButton", {0.5f, 1}, {0, y}, {380, 70}, "SoloPlay", [self] {
-        if (self) self->OpenSoloRoom();
+        if (self) self->OnSoloClick();
     });
     y -= 90;
     auto* rejoin = PhraseButton(menu, "RejoinButton", {0.5f, 1}, {0, y}, {380, 62}, "LobbyRejoin", [] {});
@@ -298,36 +299,12 @@ engine::GameObject* BuildSoloRoom(LobbyBuildContext& c, const std::string& name,
     solo->Fee = engine::Ref<ui::Text>(Label(fee, "Fee", {0.5f, 0.5f}, {110, 0}, {140, 40}, "", 22, Style().title, true));
     solo->FeeObjects = RefOf(fee);
     PhraseButton(panel, "SoloPlayButton", {0.5f, 0}, {110, 50}, {220, 60}, "RoomStart", [self] {
-        if (self) self->PlaySinglePlayer();
+        if (self) self->StartSoloPlay();
     });
     PhraseButton(panel, "SoloBackButton", {0.5f, 0}, {-110, 50}, {180, 60}, "Back", [self] {
         if (self) self->OnBackButtonClicked();
     });
     return panel;
-}
-
-void BuildInsideRoom(LobbyBuildContext& c) {
-    LobbyMainPanel& lobby = c.lobby;
-    engine::Ref<LobbyMainPanel> self(&lobby);
-    engine::GameObject* inside = Panel(c.content, "InsideRoomPanel", {0.5f, 0.5f}, {0, 0}, {900, 520}, Style());
-    auto* name = Label(inside, "RoomName", {0.5f, 1}, {0, -36}, {860, 44}, "", 26, Style().title, true);
-    lobby.RoomNameText = engine::Ref<ui::Text>(name);
-    for (int s = 0; s < 4; ++s) {
-        static const engine::Vec2 at[4] = {{0, -110}, {260, 0}, {0, 110}, {-260, 0}};
-        auto* seat = Panel(inside, "Seat" + std::to_string(s), {0.5f, 0.5f}, at[s], {200, 60}, Bar());
-        lobby.SeatNames[s] = engine::Ref<ui::Text>(Label(seat, "Name", {0.5f, 0.5f}, {0, 0}, {190, 56}, "", 20));
-        auto* arrow = Label(seat, "ChairArrow", {0.5f, 1}, {0, 24}, {40, 30}, "\u25BC", 22, Style().title);
-        lobby.ChairArrowImage[s] = RefOf(arrow->gameObject());
-    }
-    // A pro table's wait: members out of four and the seconds waited.
-    auto* pro = Rect("ProTableObjects", inside, {0.5f, 0.5f}, {0, 0}, {300, 100});
-    lobby.PlayerCount = engine::Ref<ui::Text>(Label(pro, "PlayerCount", {0.5f, 0.5f}, {0, 20}, {200, 40}, "", 28, Style().title, true));
-    lobby.CountDown = engine::Ref<ui::Text>(Label(pro, "CountDown", {0.5f, 0.5f}, {0, -20}, {200, 36}, "", 20));
-    PhraseButton(inside, "LeaveButton", {0.5f, 0}, {0, 46}, {220, 60}, "RoomLeave", [self] {
-        if (self) self->OnLeaveGameButtonClicked();
-    });
-    inside->SetActive(false);
-    lobby.InsideRoomPanel = RefOf(inside);
 }
 
 void BuildError(LobbyBuildContext& c) {
@@ -470,7 +447,7 @@ void LobbyScene::Build(engine::App& app) {
     }
     lobby->AddPanel(BuildSoloRoom(c, "ShelemSoloRoom", true));
     lobby->AddPanel(BuildSoloRoom(c, "HokmSoloRoom", false));
-    BuildInsideRoom(c);
+    LobbyTableView::Build(c);
     BuildError(c);
     BuildMenuAnimator(c);
     BuildIntro(c);

@@ -21,15 +21,13 @@ TEST_F(LobbyRig, TheLeaverPenaltyRefusesTablesForFiveMinutesOfTheServerClock) {
 
     // A device clock set ahead lifts nothing: the gateway keeps the server's time.
     In(0, [&] { Gateway(0)->DeviceClock = [] { return LeaverPenalty::Clock::now() + std::chrono::hours(2); }; });
-    for (const char* button : {"FriendlyTableButton", "ProTableButton", "SoloPlayButton"}) {
+    for (const char* button : {"FriendlyTableButton", "ProTableButton", "SoloRoomButton"}) {
         SCOPED_TRACE(button);
-        if (std::string(button) == "SoloPlayButton") {
-            ASSERT_TRUE(Press(0, "SoloRoomButton"));
-        }
         ASSERT_TRUE(Press(0, button));
         EXPECT_NE(ErrorShown(0).find("You left a game before its end. You can play again in 0"), std::string::npos)
             << ErrorShown(0);
         EXPECT_EQ(Shown(0, "ShelemCreateRoomPanel"), nullptr);
+        EXPECT_EQ(Shown(0, "ShelemSoloRoom"), nullptr);
         In(0, [&] {
             Lobby(0)->ErrorDialog->CloseWindow();
             Lobby(0)->OnBackButtonClicked();
