@@ -380,14 +380,22 @@ public:
     // ---- account (PlayFabGatewayAccount.cpp) ----
     void UpdateNameInGame(const std::string& username, bool free);
     engine::Routine FindFirstNickName();
-    // The service mails a code to the address; `done` tells whether it was sent.
-    void SendVerificationCode(const std::string& email, std::function<void(bool sent)> done);
+    // The service mails a code to the address; `done` tells whether it was sent. A test code (debug
+    // builds' account screens only) asks a service that allows it for that code and no mail.
+    void SendVerificationCode(const std::string& email, std::function<void(bool sent)> done,
+                              const std::string& testCode = "");
     // The service checks the code; a right one lets RegisterEmail add this address to the guest.
+    // attemptsLeft: tries left after a wrong code, 0 when no valid code is left (none sent,
+    // expired, tries used up), -1 when the check itself failed (offline...).
     void CheckVerificationCode(const std::string& email, const std::string& code,
                                std::function<void(bool verified, int attemptsLeft)> done);
     void RegisterEmail(const std::string& email, const std::string& password, std::function<void()> RegisterEmailCallback);
     void AddOrUpdateContactEmail(const std::string& emailAddress);
     void ResetPassword(const std::string& email);
+    // Ends a recovery: the code the service mailed to the address and the new password. `done`
+    // gets whether the service changed the password; refusals are told through ShowMessage.
+    void ResetPasswordWithCode(const std::string& email, const std::string& code, const std::string& password,
+                               std::function<void(bool)> done);
     // `done` gets whether the service marked the account (the caller waits for it before it quits).
     void DeleteMyAccount(std::function<void(bool)> done = nullptr);
     void CancelDeleteRequest();

@@ -111,9 +111,12 @@ engine::Routine PlayFabGateway::FindFirstNickName() {
 
 // ---- e-mail registration and recovery ----
 
-void PlayFabGateway::SendVerificationCode(const std::string& email, std::function<void(bool)> done) {
+void PlayFabGateway::SendVerificationCode(const std::string& email, std::function<void(bool)> done,
+                                          const std::string& testCode) {
+    Json body{{"Email", email}};
+    if (!testCode.empty()) body["TestCode"] = testCode;
     Send(
-        "SendVerificationCode", Json{{"Email", email}},
+        "SendVerificationCode", std::move(body),
         [done](const Json&) {
             Debug::Log("A verification code was mailed");
             if (done) done(true);
@@ -142,8 +145,13 @@ void PlayFabGateway::CheckVerificationCode(const std::string& email, const std::
         [this, done](const backend::Error& e) {
             // No valid code (none sent, expired, tries used up): a new one must be asked for.
             GenerateErrorReport(e, "Verification code not checked");
-            if (e.code != Code::InvalidEmailOrPassword) ShowMessage.Raise(Text(TranslateKey::ErrorGeneric), false);
-            if (done) done(false, 0);
+            if (e.code == Code::InvalidEmailOrPassword) {
+                if (done) done(false, 0);
+                return;
+            }
+            ShowMessage.Raise(Text(e.code == Code::ServiceUnavailable ? TranslateKey::ErrorOffline : TranslateKey::ErrorGeneric),
+                              false);
+            if (done) done(false, -1);
         });
 }
 
@@ -229,6 +237,28 @@ void PlayFabGateway::ResetPassword(const std::string& email) {
             ShowMessage.Raise(Text(e.code == Code::ServiceUnavailable ? TranslateKey::ErrorOffline : TranslateKey::ErrorGeneric),
                               false);
             ResetPasswordCallBack.Raise(false);
+        });
+}
+
+void PlayFabGateway::ResetPasswordWithCode(const std::string& email, const std::string& code, const std::string& password,
+                                           std::function<void(bool)> done) {
+    Send(
+        "ResetPassword", Json{{"Email", email}, {"Code", code}, {"Password", password}},
+        [email, password, done](const Json&) {
+            Debug::Log("The password was reset");
+            // A kept sign-in of this address would fail from now on: it takes the new password.
+            auto& secure = engine::App::Current().secure();
+            if (secure.Get(Keys::UserName) == email) secure.Set(Keys::PassWord, password);
+            if (done) done(true);
+        },
+        [this, done](const backend::Error& e) {
+            GenerateErrorReport(e, "The password was not reset");
+            TranslateKey key = TranslateKey::ErrorGeneric;
+            if (e.code == Code::InvalidEmailOrPassword) key = TranslateKey::ErrorWrongCode;
+            else if (e.code == Code::InvalidPassword) key = TranslateKey::ErrorWeakPassword;
+            else if (e.code == Code::ServiceUnavailable) key = TranslateKey::ErrorOffline;
+            ShowMessage.Raise(Text(key), false);
+            if (done) done(false);
         });
 }
 

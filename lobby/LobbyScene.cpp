@@ -5,6 +5,7 @@
 #include "core/constants/LobbyVar.h"
 #include "core/services/LevelLoader.h"
 #include "core/util/Utils.h"
+#include "lobby/AccountPanels.h"
 #include "lobby/Authentication.h"
 #include "lobby/LobbyEconomy.h"
 #include "lobby/LobbySocial.h"
@@ -461,6 +462,7 @@ void LobbyScene::Register(engine::App& app) {
     app.RegisterScene(SceneName, [](engine::App& a) { Build(a); });
     LobbyEconomy::Register(app);
     LobbySocial::Register(app);
+    AccountPanels::Register(app);
     AddBuilder(app, "Name", [](LobbyBuildContext& c) {
         engine::Ref<NamePanel> panel(NamePanel::Build(c.overlay));
         c.lobby.RegisterOpener("NamePanel", [panel] {

@@ -49,7 +49,7 @@ NamePanel* NamePanel::Build(engine::GameObject* parent) {
         if (self) self->ChangeLanguage(1);
     });
     WordButton(languages, "FarsiButton", {0.5f, 0.5f}, {140, 0}, {240, 60}, "فارسی", [self] {
-        if (self) self->ChangeLanguage(0);
+        if (self) self->ChangeLanguage(2);
     });
     languages->SetActive(false);
     panel->LanguagePanel = languages;

@@ -290,6 +290,16 @@ Json Accounts::SendVerificationCode(Call& c) {
     if (ctx_.store.QueryInt(sql::MailsToSince, {email, std::string(kVerificationSubject), ctx_.Now() - 3600.0}).value_or(0) >=
         kVerificationMails)
         throw ServiceError(ErrorCode::LimitReached, "too many codes were sent to that address; try again later");
+    if (c.body.contains("TestCode")) {
+        // The account screens' test path: a fixed code, bound, timed and counted like a drawn one.
+        if (!ctx_.options.allowTestVerificationCodes)
+            throw ServiceError(ErrorCode::NotAllowed, "this service draws every verification code");
+        const std::string code = ArgText(c.body, "TestCode");
+        if (code.size() != 6 || code.find_first_not_of("0123456789") != std::string::npos)
+            throw ServiceError(ErrorCode::InvalidParams, "a verification code has six digits");
+        ctx_.store.Execute(sql::PutVerification, {c.player, email, HashPassword(code), ctx_.Now() + 3600.0});
+        return Json::object();
+    }
     char code[8];
     std::snprintf(code, sizeof code, "%06u", static_cast<unsigned>(randombytes_uniform(1000000)));
     ctx_.store.Execute(sql::PutVerification, {c.player, email, HashPassword(code), ctx_.Now() + 3600.0});

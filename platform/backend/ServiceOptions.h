@@ -24,6 +24,9 @@ struct ServiceOptions {
     std::string defaultCountry;
     int groupMemberLimit = 100;
     double applicationSeconds = 30 * 24 * 3600;
+    // A verification request may name its own code (and gets no mail): for tests and local
+    // development of the account screens only; a real service refuses such requests.
+    bool allowTestVerificationCodes = false;
     // Words refused in display names (besides those stored in the database), lower case.
     std::vector<std::string> bannedWords;
 };
