@@ -298,3 +298,43 @@ TEST_F(AccountsTest, AnAddressGetsAtMostThreeCodesAnHour) {
 
 }  // namespace
 }  // namespace backendtest
+
+namespace backendtest {
+namespace {
+
+// A service run for local development of the account screens, which lets a request name its
+// verification code.
+class TestCodeAccountsTest : public BackendFixture {
+protected:
+    void SetUp() override {
+        backend::ServiceOptions o = TestOptions();
+        o.allowTestVerificationCodes = true;
+        service = std::make_unique<backend::Service>(o);
+        AddApp("a", {"IR"});
+    }
+};
+
+TEST_F(AccountsTest, AServiceThatDrawsItsCodesRefusesAFixedOne) {
+    Guest(0, "dev-a");
+    Fail(0, "SendVerificationCode", {{"Email", "t@x.org"}, {"TestCode", "123456"}}, Code::NotAllowed);
+    Fail(0, "CheckVerificationCode", {{"Email", "t@x.org"}, {"Code", "123456"}}, Code::InvalidEmailOrPassword);
+}
+
+TEST_F(TestCodeAccountsTest, AFixedCodeIsBoundTimedAndCountedLikeADrawnOne) {
+    const std::string guest = Guest(0, "dev-a");
+    Fail(0, "SendVerificationCode", {{"Email", "t@x.org"}, {"TestCode", "12345"}}, Code::InvalidParams);
+    Ok(0, "SendVerificationCode", {{"Email", "t@x.org"}, {"TestCode", "123456"}});
+    EXPECT_TRUE(Admin().Outbox().empty()) << "nothing is mailed";
+    Json wrong = Ok(0, "CheckVerificationCode", {{"Email", "t@x.org"}, {"Code", "654321"}});
+    EXPECT_EQ(wrong["AttemptsLeft"], 4);
+    EXPECT_TRUE(Ok(0, "CheckVerificationCode", {{"Email", "t@x.org"}, {"Code", "123456"}})["Verified"].get<bool>());
+    Ok(0, "AddUsernamePassword", {{"Username", guest}, {"Email", "t@x.org"}, {"Password", "secret1"}});
+    // Expired like any other.
+    Ok(0, "SendVerificationCode", {{"Email", "u@x.org"}, {"TestCode", "123456"}});
+    service->AdvanceClock(3601);
+    Guest(0, "dev-a");
+    Fail(0, "CheckVerificationCode", {{"Email", "u@x.org"}, {"Code", "123456"}}, Code::InvalidEmailOrPassword);
+}
+
+}  // namespace
+}  // namespace backendtest
