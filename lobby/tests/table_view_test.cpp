@@ -9,6 +9,7 @@
 #include "core/constants/LobbyVar.h"
 #include "core/constants/PhotonVar.h"
 #include "core/util/Utils.h"
+#include "economy/ProfilePanelOperations.h"
 #include "lobby/PlayerListEntry.h"
 #include "core/animation/HokmCardAnimator.h"
 #include "modes/hokm/HokmDataManager.h"
@@ -339,6 +340,58 @@ TEST_F(TableView, AFriendlyTableStartsOnlyWhenEverySeatedMemberIsReady) {
     EXPECT_FALSE(In(0, [&] { return Lobby(0)->CheckPlayersReady(); }));
     Lobby(0)->AllowGameStart = true;
     EXPECT_TRUE(In(0, [&] { return Lobby(0)->CheckPlayersReady(); }));
+}
+
+TEST_F(TableView, WhenTheHostLeavesTheNewMasterHostsTheTable) {
+    NamedToLobby({"Shirin", "Dariush", "Kamran"});
+    const std::string room = FriendlyTable(3);
+    // A member's picture opens the profile card of that member.
+    ASSERT_NE(Lobby(2)->PlayerListEntries.at(Actor(1)), nullptr);
+    engine::GameObject* picture = Lobby(2)->PlayerListEntries.at(Actor(1))->ProfileImage->gameObject();
+    ASSERT_TRUE(In(2, [&] { return picture->GetComponent<ui::Button>()->Click(); }));
+    auto* card = In(2, [] { return engine::GameObject::FindObjectOfType<economy::ProfilePanelOperations>(true); });
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->IsOpen);
+    EXPECT_EQ(card->PlayFabId, Gateway(1)->PlayFabID);
+    EXPECT_EQ(card->ShownName, "Dariush");
+    In(2, [&] { card->ClosePanel(); });
+
+    ASSERT_TRUE(Press(0, "LeaveButton"));
+    ASSERT_TRUE(RunUntil([&] { return InLobby(0) && Lobby(1)->PlayerListEntries.size() == 2 && P(1).client().IsMasterClient(); }, 10));
+    ASSERT_TRUE(RunUntil([&] { return Shown(1, "StartGameButton") != nullptr; }, 5));
+    EXPECT_EQ(Shown(2, "StartGameButton"), nullptr);
+    EXPECT_NE(KickButtonOf(1, 2), nullptr);
+    EXPECT_EQ(KickButtonOf(1, 1), nullptr) << "not on its own entry";
+    EXPECT_EQ(KickButtonOf(2, 1), nullptr);
+    // The table list names the new host.
+    ASSERT_TRUE(RunUntil([&] { return services.net().FindRoom(room)->props.Get(LobbyVar::HostName).AsString() == "Dariush"; }, 5));
+    EXPECT_EQ(services.net().FindRoom(room)->props.Get(PhotonVar::PlayerID).AsString(), Gateway(1)->PlayFabID);
+    // And it may start once the seated are ready.
+    ASSERT_TRUE(Press(2, "Chair1"));
+    ASSERT_TRUE(RunUntil([&] { return Shown(2, "PlayerReadyButton") != nullptr; }, 5));
+    ASSERT_TRUE(Press(2, "PlayerReadyButton"));
+    ASSERT_TRUE(RunUntil([&] { return Interactable(1, "StartGameButton"); }, 5));
+}
+
+TEST_F(TableView, AtAProTableTheMembersAfterALeaverMoveUpASeat) {
+    NamedToLobby({"Shirin", "Dariush", "Kamran"});
+    for (std::size_t i = 0; i < 3; ++i) SetLevel(i, 7);
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(ProSearch(i));
+        ASSERT_TRUE(RunUntil([&] { return P(i).client().InRoom() && Shown(i, "InsideRoomPanel"); }, 10));
+        if (i + 1 == 3) continue;
+        ASSERT_TRUE(RunUntil([&] {
+            return Lobby(i + 1)->LobbyRooms.Count() == 1 && Lobby(i + 1)->LobbyRooms.GetAt(0).PlayerCount == int(i + 1);
+        }, 10));
+    }
+    ASSERT_TRUE(RunUntil([&] { return ChairName(0, 2) == "Kamran" && ChairName(2, 0) == "Shirin"; }, 5));
+    EXPECT_NE(Shown(1, "ProTableObjects"), nullptr);
+    EXPECT_EQ(Shown(1, "FriendlyTableObjects"), nullptr);
+    EXPECT_EQ(Lobby(1)->PlayerCount->text, "3/4");
+    ASSERT_TRUE(Press(0, "LeaveButton"));
+    ASSERT_TRUE(RunUntil([&] { return ChairName(1, 0) == "Dariush" && ChairName(1, 1) == "Kamran" && ChairName(2, 2).empty(); }, 5));
+    EXPECT_EQ(P(2).client().LocalPlayer().CustomProperties.Get(PhotonVar::POSITION).AsInt(-1), 1);
+    EXPECT_EQ(Lobby(2)->PlayerCount->text, "2/4");
 }
 
 class TablePictures : public TableView {
