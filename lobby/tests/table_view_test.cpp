@@ -119,6 +119,11 @@ TEST_F(TableView, FourPlayersChooseChairsGetReadyAndTheHostsStartPlaysAGameBackT
     });
 
     // Members, not seated: pictures and rank badges in the list; only the host may kick or start.
+    ASSERT_TRUE(RunUntil([&] {
+        for (std::size_t i = 0; i < 4; ++i)
+            if (!P(i).client().LocalPlayer().CustomProperties.Contains(LobbyVar::PLAYER_READY)) return false;
+        return true;
+    }, 2));
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Shown(i, "PlayerReadyButton"), nullptr);
@@ -136,6 +141,8 @@ TEST_F(TableView, FourPlayersChooseChairsGetReadyAndTheHostsStartPlaysAGameBackT
             EXPECT_EQ(e->KickButton->gameObject()->activeSelf(), i == 0 && j != 0) << j;
         }
         for (int s = 0; s < 4; ++s) EXPECT_EQ(ChairName(i, s), "");
+        const net::Hashtable& mine = P(i).client().LocalPlayer().CustomProperties;
+        EXPECT_TRUE(mine.Contains(LobbyVar::PLAYER_READY) && !mine.Get(LobbyVar::PLAYER_READY).AsBool(true)) << "not ready";
     }
     EXPECT_FALSE(Interactable(0, "StartGameButton")) << "nobody is seated";
 
@@ -394,6 +401,25 @@ TEST_F(TableView, AtAProTableTheMembersAfterALeaverMoveUpASeat) {
     EXPECT_EQ(Lobby(2)->PlayerCount->text, "2/4");
 }
 
+TEST_F(TableView, TheSinglePlayerPanelOpensOnlyWithTheFeeAndItsPlayLeavesTheNetworkingLobby) {
+    AllToLobby(1);
+    Fund(0, 10);
+    ASSERT_TRUE(Press(0, "SoloRoomButton"));
+    EXPECT_NE(Shown(0, "GoToCoinConfirmation"), nullptr);
+    EXPECT_EQ(Shown(0, "ShelemSoloRoom"), nullptr);
+    ASSERT_TRUE(Press(0, "CloseButton"));
+    Fund(0, 100);
+    ASSERT_TRUE(Press(0, "SoloRoomButton"));
+    ASSERT_NE(Shown(0, "ShelemSoloRoom"), nullptr);
+    EXPECT_EQ(Lobby(0)->CurrentPanel, "ShelemSoloRoom");
+    ASSERT_TRUE(Press(0, "SoloPlayButton"));
+    EXPECT_EQ(Shown(0, "MainMenuButtons"), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !P(0).client().InLobby(); }, 2));
+    ASSERT_TRUE(RunUntil([&] { return P(0).app->activeScene() == "SinglePlayerShelem"; }, 5));
+    RunFor(1);
+    EXPECT_EQ(Admin().Balance(Gateway(0)->PlayFabID), 100 - 40);
+}
+
 class TablePictures : public TableView {
 protected:
     render::OffscreenCanvas canvas{1280, 720};
@@ -486,6 +512,30 @@ TEST_F(TablePictures, TheTableInEnglishAndPersian) {
     EXPECT_EQ(KickButtonOf(1, 0), nullptr) << "only the host kicks";
     EXPECT_EQ(KickButtonOf(1, 2), nullptr);
     std::cout << "pictures: " << english << " " << persian << "\n";
+}
+
+TEST_F(TablePictures, AProTableWaitingForPlayers) {
+    NamedToLobby({"Shirin"}, "Hokm");
+    if (Shown(0, "WelcomeReward")) {
+        ASSERT_TRUE(Press(0, "Claim"));
+    }
+    SetLevel(0, 7);
+    ASSERT_TRUE(ProSearch(0));
+    ASSERT_TRUE(RunUntil([&] { return P(0).client().InRoom() && Shown(0, "InsideRoomPanel"); }, 10));
+    // The first pro table explains the kind once.
+    if (Shown(0, "ProTableInfo")) {
+        ASSERT_TRUE(Press(0, "OkButton"));
+    }
+    RunFor(12.5);
+    const std::string path = Draw(0, "lobby-table-view-pro.png");
+    CheckTable(0);
+    EXPECT_EQ(Lobby(0)->PlayerCount->text, "1/4");
+    const std::string waited = Lobby(0)->CountDown->text;
+    EXPECT_TRUE(waited == "13 ~ 30s" || waited == "14 ~ 30s") << waited;
+    EXPECT_GT(Lobby(0)->ProTableSlider->value(), 10);
+    EXPECT_EQ(ChairName(0, 0), "Shirin") << "seated by arrival";
+    EXPECT_EQ(Shown(0, "FriendlyTableObjects"), nullptr);
+    std::cout << "picture: " << path << "\n";
 }
 
 }  // namespace
