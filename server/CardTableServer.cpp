@@ -12,6 +12,7 @@
 #include "server/BackendCallerIdentity.h"
 #include "server/BackendChannel.h"
 #include "server/ChatChannel.h"
+#include "server/FeedbackRelay.h"
 #include "server/ImageServer.h"
 #include "server/MailPump.h"
 
@@ -70,6 +71,9 @@ bool CardTableServer::Start(std::string& error) {
         MailPump::ChooseAccount({settings_.smtpServer, settings_.smtpUser, settings_.smtpPassword}, *backend_);
     if (mail.usable()) mail_ = std::make_unique<MailPump>(*backend_, mail);
     else ServerLog("no mail account set: recovery and verification mails stay queued");
+    const FeedbackRelayOptions relay{settings_.feedbackRelay, settings_.feedbackRelayKey};
+    if (FeedbackRelay::Usable(relay)) feedback_ = std::make_unique<FeedbackRelay>(*backend_, relay);
+    else ServerLog("no feedback relay set (feedback_relay and feedback_relay_key): reports stay in the backend's outbox");
     running_ = true;
     ServerLog("services listening on " + settings_.listen + ":" + std::to_string(sockets_->Port()) +
               ", the image server on port " + std::to_string(images_->Port()) + ", database " + backend::RedactedSetting(settings_.database));
@@ -77,6 +81,7 @@ bool CardTableServer::Start(std::string& error) {
 }
 
 void CardTableServer::Release() {
+    feedback_.reset();
     mail_.reset();
     images_.reset();
     chatChannel_.reset();

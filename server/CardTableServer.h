@@ -1,8 +1,8 @@
 #pragma once
 // The services of `cardtable-server` in one object: the networking service, the game backend and
-// the chat service on the service port, the image server on its HTTP port, and the backend's
-// outbox sent with the settings' mail account. Start brings them up, Stop takes them down in
-// order and closes the database last.
+// the chat service on the service port, the image server on its HTTP port, the backend's outbox
+// sent with the settings' mail account and its feedback reports through the settings' relay.
+// Start brings them up, Stop takes them down in order and closes the database last.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +24,7 @@ namespace server {
 class BackendCallerIdentity;
 class BackendChannel;
 class ChatChannel;
+class FeedbackRelay;
 class ImageServer;
 class MailPump;
 
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<BackendCallerIdentity> callers_;
     std::unique_ptr<ImageServer> images_;
     std::unique_ptr<MailPump> mail_;
+    std::unique_ptr<FeedbackRelay> feedback_;
     bool running_ = false;
 };
 

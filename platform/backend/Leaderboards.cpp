@@ -12,6 +12,7 @@ namespace backend {
 namespace {
 constexpr long long kMaxWrite = 1000000;
 constexpr long long kMaxPage = 100;
+constexpr const char* kReviewBoard = "ProfilePictureRequest";  // pictures awaiting review
 }  // namespace
 
 std::optional<std::pair<std::string, int>> Leaderboards::LeagueOf(const std::string& s) {
@@ -84,7 +85,7 @@ Json Leaderboards::UpdatePlayerStatistics(Call& c) {
         long long value = ArgInt(s, "Value");
         if (name.empty() || name.size() > 50) throw ServiceError(ErrorCode::InvalidParams, "bad statistic name");
         if (value < -kMaxWrite || value > kMaxWrite) throw ServiceError(ErrorCode::InvalidParams, "statistic value out of range");
-        if (name == "ProfilePictureRequest") throw ServiceError(ErrorCode::NotAllowed, name + " is kept by the service");
+        if (name == kReviewBoard) throw ServiceError(ErrorCode::NotAllowed, name + " is kept by the service");
         auto league = LeagueOf(name);
         if (league && league->second != TierOf(c.player, league->first))
             throw ServiceError(ErrorCode::NotAllowed, "trophies go to the board of the player's own tier");
@@ -129,13 +130,23 @@ Json Leaderboards::Page(const std::string& name, long long start, long long coun
                                         {"Profile", {{"PlayerId", player}, {"DisplayName", display}, {"Statistics", Json::array()}}}});
             entry = &r["Leaderboard"].back();
         }
+        // The review flag is listed only on its own board, which only moderators read.
+        if (Store::Text(row[3]) == kReviewBoard && name != kReviewBoard) continue;
         (*entry)["Profile"]["Statistics"].push_back({{"Name", Store::Text(row[3])}, {"Value", Store::Int(row[4])}});
     }
     return r;
 }
 
+void Leaderboards::RequireModeratorFor(const std::string& statistic, const std::string& caller) {
+    if (statistic != kReviewBoard) return;
+    auto a = ctx_.FindAccount(caller);
+    if (!a || (!a->moderator && !a->administrator))
+        throw ServiceError(ErrorCode::NotAllowed, "only moderators list the pictures awaiting review");
+}
+
 Json Leaderboards::GetLeaderboard(Call& c) {
     std::string name = ArgText(c.body, "StatisticName");
+    RequireModeratorFor(name, c.player);
     long long start = std::max(0LL, ArgIntOr(c.body, "StartPosition", 0));
     long long count = std::clamp(ArgIntOr(c.body, "MaxResultsCount", 10), 1LL, kMaxPage);
     return Page(name, start, count);
@@ -143,6 +154,7 @@ Json Leaderboards::GetLeaderboard(Call& c) {
 
 Json Leaderboards::GetLeaderboardAroundPlayer(Call& c) {
     std::string name = ArgText(c.body, "StatisticName");
+    RequireModeratorFor(name, c.player);
     std::string player = ArgTextOr(c.body, "PlayFabId", c.player);
     if (player.empty()) player = c.player;
     if (!ctx_.FindAccount(player)) throw ServiceError(ErrorCode::AccountNotFound, "no player with that id");

@@ -30,6 +30,8 @@ public:
 
 private:
     Json UpdatePlayerStatistics(Call& c);
+    // The review board "ProfilePictureRequest" is read by moderators only (1089).
+    void RequireModeratorFor(const std::string& statistic, const std::string& caller);
     Json GetLeaderboard(Call& c);
     Json GetLeaderboardAroundPlayer(Call& c);
     Json Entry(const std::string& player, const std::string& name, long long value, long long position);

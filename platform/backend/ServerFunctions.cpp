@@ -4,6 +4,7 @@
 
 #include "platform/backend/Error.h"
 #include "platform/backend/ErrorCode.h"
+#include "platform/backend/FeedbackOutbox.h"
 #include "platform/backend/Leaderboards.h"
 #include "platform/backend/Sql.h"
 #include "platform/backend/VipOffer.h"
@@ -49,6 +50,7 @@ void ServerFunctions::Register(HandlerTable& t) {
     add("CancelDeletePlayer", &ServerFunctions::CancelDeletePlayer);
     add("TransferAccountRequest", &ServerFunctions::TransferAccountRequest);
     add("TransferAccount", &ServerFunctions::TransferAccount);
+    FeedbackOutbox::Register(functions_, ctx_);
 }
 
 Json ServerFunctions::Execute(Call& c) {

@@ -74,6 +74,13 @@ const std::vector<Migration>& Migrations() {
              "CREATE TABLE verification_codes (player TEXT NOT NULL, email TEXT NOT NULL, code_hash TEXT NOT NULL, "
              "expires DOUBLE PRECISION NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (player, email))",
          }},
+        // Players' feedback reports, kept until a relay has delivered them.
+        {5,
+         {
+             "CREATE TABLE feedback_reports (id TEXT PRIMARY KEY, player TEXT NOT NULL, created DOUBLE PRECISION NOT NULL, "
+             "category TEXT NOT NULL, report TEXT NOT NULL, relayed DOUBLE PRECISION, attempts INTEGER NOT NULL DEFAULT 0)",
+             "CREATE INDEX feedback_reports_created ON feedback_reports (created, id)",
+         }},
     };
     return migrations;
 }
