@@ -18,6 +18,7 @@
 #include "lobby/StartScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/UI.h"
+#include "social/panels/FeedbackScene.h"
 
 namespace {
 
@@ -463,6 +464,7 @@ void LobbyScene::Register(engine::App& app) {
     LobbyEconomy::Register(app);
     LobbySocial::Register(app);
     AccountPanels::Register(app);
+    AddBuilder(app, "Feedback", [](LobbyBuildContext& c) { FeedbackScene::Install(c.overlay, [&c](const std::string& n, std::function<void()> f) { c.lobby.RegisterOpener(n, std::move(f)); }); });
     AddBuilder(app, "Name", [](LobbyBuildContext& c) {
         engine::Ref<NamePanel> panel(NamePanel::Build(c.overlay));
         c.lobby.RegisterOpener("NamePanel", [panel] {
