@@ -420,6 +420,22 @@ TEST_F(TableView, TheSinglePlayerPanelOpensOnlyWithTheFeeAndItsPlayLeavesTheNetw
     EXPECT_EQ(Admin().Balance(Gateway(0)->PlayFabID), 100 - 40);
 }
 
+TEST_F(TableView, TheSameAccountTwiceAtOneTableSendsTheNewcomerBack) {
+    AddApp("phone");
+    const std::string device = P(0).app->device().uniqueIdentifier;
+    AddApp("tablet", [&](engine::App& a) { a.device().uniqueIdentifier = device; });
+    ToLobby(0);
+    ToLobby(1);
+    ASSERT_EQ(Gateway(0)->PlayFabID, Gateway(1)->PlayFabID);
+    const std::string room = FriendlyTable(1);
+    In(1, [&] { P(1).client().JoinRoom(room); });
+    ASSERT_TRUE(RunUntil([&] { return ErrorShown(1) == "This account is already sitting at this table."; }, 10));
+    ASSERT_TRUE(RunUntil([&] { return !P(1).client().InRoom() && services.net().FindRoom(room)->activePlayers == 1; }, 10));
+    EXPECT_TRUE(P(0).client().InRoom());
+    EXPECT_TRUE(RunUntil([&] { return Lobby(0)->PlayerListEntries.size() == 1; }, 2));
+    EXPECT_TRUE(RunUntil([&] { return InLobby(1); }, 10));
+}
+
 class TablePictures : public TableView {
 protected:
     render::OffscreenCanvas canvas{1280, 720};
