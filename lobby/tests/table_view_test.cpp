@@ -436,6 +436,30 @@ TEST_F(TableView, TheSameAccountTwiceAtOneTableSendsTheNewcomerBack) {
     EXPECT_TRUE(RunUntil([&] { return InLobby(1); }, 10));
 }
 
+TEST_F(TableView, AProTableShortOfPlayersClosesAfterTheDrawnWaitAndStartsThreeSecondsLater) {
+    NamedToLobby({"Shirin", "Dariush"});
+    for (std::size_t i = 0; i < 2; ++i) SetLevel(i, 7);
+    // The host's draws: its table's name, then the wait of 90 s.
+    P(0).app->random().Script({123456, 90});
+    ASSERT_TRUE(ProSearch(0));
+    ASSERT_TRUE(RunUntil([&] { return P(0).client().InRoom() && Lobby(0)->ProCountdownRunning(); }, 10));
+    const double joined = P(0).app->time().time;
+    const std::string room = P(0).client().CurrentRoom()->Name;
+    EXPECT_EQ(room, "Shelem1234560");
+    ASSERT_TRUE(RunUntil([&] { return Lobby(1)->LobbyRooms.ContainsKey(room); }, 10));
+    ASSERT_TRUE(ProSearch(1));
+    ASSERT_TRUE(RunUntil([&] { return P(1).client().InRoom(); }, 10));
+    auto props = [&] { return services.net().FindRoom(room)->props; };
+    ASSERT_TRUE(RunUntil([&] { return !props().Get(LobbyVar::OpenTable).AsBool(true); }, 120));
+    const double closed = P(0).app->time().time;
+    EXPECT_NEAR(closed - joined, 90, 0.1) << "closed on the first tick past the wait";
+    EXPECT_FALSE(props().Get(LobbyVar::Started).AsBool(false));
+    ASSERT_TRUE(RunUntil([&] { return props().Get(LobbyVar::Started).AsBool(false); }, 10));
+    EXPECT_NEAR(P(0).app->time().time - closed, 3, 0.1) << "three ticks after the table closed";
+    ASSERT_TRUE(RunUntil([&] { return Shown(1, "BattleScreen") != nullptr; }, 5));
+    EXPECT_EQ(Lobby(1)->ProTableSlider->value(), 100);
+}
+
 class TablePictures : public TableView {
 protected:
     render::OffscreenCanvas canvas{1280, 720};
