@@ -19,8 +19,11 @@
 #include "economy/StoreScreen.h"
 #include "economy/VipOperations.h"
 #include "economy/VipScreen.h"
+#include "lobby/LobbyBottomPanel.h"
 #include "lobby/LobbyMainPanel.h"
 #include "lobby/LobbyScene.h"
+#include "lobby/LobbyTopPanel.h"
+#include "lobby/LobbyWidgets.h"
 #include "platform/engine/App.h"
 
 namespace {
@@ -32,7 +35,7 @@ void BuildWalletAndBoards(LobbyBuildContext& c, const std::function<void(const s
     WalletPanels::Options wallet;
     wallet.counterParent = c.header;
     wallet.counterAnchor = {1, 0.5f};
-    wallet.counterPos = {-520, 0};
+    wallet.counterPos = {-764, 0};
     wallet.OpenStore = [self] {
         if (self) self->OpenPanel("Store");
     };
@@ -56,8 +59,9 @@ void BuildWalletAndBoards(LobbyBuildContext& c, const std::function<void(const s
     lobby.LobbyJoined.Add([items] {
         if (items) items->HandleItems();
     });
-    if (c.header) {
-        auto* button = ScreenKit::WordButton(c.header, "DailyRewardsButton", {1, 0.5f}, {-720, 0}, {160, 56}, "DailyReward", openDaily);
+    if (c.footer) {
+        auto* button = LobbyUi::FittedButton(c.footer, "DailyRewardsButton", {0, 0.5f}, {482, 0}, {160, 48}, "DailyReward", 18,
+                                             openDaily);
         lobby.DailyRewardsObject = engine::Ref<engine::GameObject>(button->gameObject());
     }
 
@@ -70,19 +74,13 @@ void BuildWalletAndBoards(LobbyBuildContext& c, const std::function<void(const s
     board->ReceiveStars.Add([rewardsRef](int xp) {
         if (rewardsRef) rewardsRef->ReceiveStars(xp);
     });
-    engine::Ref<engine::GameObject> boardRef(board->gameObject());
-    auto openBoard = [self, boardRef] {
-        PlayFabGateway* g = PlayFabGateway::Get();
-        if (g && g->IsMaintainanceWindowLeaderBoard()) {
-            if (self && self->ErrorDialog) self->ErrorDialog->Show("", Localization::Default().Translate("MaintainanceLeaderBoard"));
-            return;
-        }
-        if (boardRef) boardRef->SetActive(true);
-    };
-    lobby.RegisterOpener("LeaderBoard", openBoard);
-    if (c.footer) {
-        auto* button = ScreenKit::WordButton(c.footer, "LeaderBoardButton", {0, 0.5f}, {130, 0}, {220, 56}, "League", openBoard);
-        lobby.LeaderBoardObjects.emplace_back(button->gameObject());
+    // The footer's leaderboard button opens it, outside the board's maintenance window.
+    if (c.bottom) {
+        c.bottom->LeaderBoardPanel = engine::Ref<engine::GameObject>(board->gameObject());
+        engine::Ref<LobbyBottomPanel> bottom(c.bottom);
+        lobby.RegisterOpener("LeaderBoard", [bottom] {
+            if (bottom) bottom->OnLeaderBoardClick();
+        });
     }
 }
 
@@ -110,9 +108,12 @@ void Build(LobbyBuildContext& c) {
     BuildWalletAndBoards(c, [cardRef](const std::string& name, const std::string& id, int level) {
         if (cardRef) cardRef->OpenPanelLeaderBoard(name, id, level);
     });
+    // The header's store and VIP buttons open these.
+    if (c.top) {
+        c.top->StoreObject = storeRef;
+        c.top->VipPanel = vipRef;
+    }
     if (c.header) {
-        ScreenKit::WordButton(c.header, "StoreHeaderButton", {1, 0.5f}, {-110, 0}, {180, 56}, "LobbyStore", openStore);
-        ScreenKit::WordButton(c.header, "VipHeaderButton", {1, 0.5f}, {-300, 0}, {160, 56}, "VipTitle", openVip);
         auto* own = TableScene::Button(c.header, "ProfileHeaderButton", {0, 0.5f}, {50, 0}, {64, 64}, "", openProfile);
         own->gameObject()->AddComponent<ui::Image>("Picture/Default")->preserveAspect = true;
     }

@@ -7,11 +7,13 @@
 #include "core/util/Utils.h"
 #include "lobby/AccountPanels.h"
 #include "lobby/Authentication.h"
+#include "lobby/LobbyBottomPanel.h"
 #include "lobby/LobbyEconomy.h"
 #include "lobby/LobbySocial.h"
 #include "lobby/NamePanel.h"
 #include "lobby/LobbyMainPanel.h"
 #include "lobby/LobbyTableView.h"
+#include "lobby/LobbyTopPanel.h"
 #include "lobby/LobbyWidgets.h"
 #include "lobby/MultiPlayerRoom.h"
 #include "lobby/SoloRoom.h"
@@ -215,12 +217,9 @@ void BuildBars(LobbyBuildContext& c) {
     // The bars reach past the sides of a wide window; their contents keep to the middle 1280.
     for (auto* bar : {c.header, c.footer})
         Panel(bar, "Backdrop", {0.5f, 0.5f}, {0, 0}, {4000, bar->GetComponent<ui::RectTransform>()->sizeDelta.y}, Bar());
-    // Right of the own picture's place at the header's left end.
-    auto* name = Label(c.header, "UserName", {0, 0.5f}, {270, 0}, {340, 50}, "", 26, engine::Color::white(), true);
-    name->alignment = ui::TextAlignment::Left;
-    lobby.UserName = engine::Ref<ui::Text>(name);
-    auto* online = Rect("PlayersOnlineObject", c.footer, {1, 0.5f}, {-170, 0}, {320, 50});
-    lobby.PlayersOnline = engine::Ref<ui::Text>(Label(online, "PlayersOnline", {0.5f, 0.5f}, {0, 0}, {320, 50}, "", 22));
+    // Left of the footer's language button.
+    auto* online = Rect("PlayersOnlineObject", c.footer, {1, 0.5f}, {-290, 0}, {230, 50});
+    lobby.PlayersOnline = engine::Ref<ui::Text>(Label(online, "PlayersOnline", {0.5f, 0.5f}, {0, 0}, {230, 50}, "", 20));
     online->SetActive(false);
     lobby.PlayersOnlineObject = RefOf(online);
     lobby.TopPanel = RefOf(c.header);
@@ -454,6 +453,9 @@ void LobbyScene::Build(engine::App& app) {
     BuildMenuAnimator(c);
     BuildIntro(c);
     BuildDialogs(c);
+    // The bars' own parts, once the dialogs and the intro they use stand.
+    c.top = LobbyTopPanel::Build(c);
+    c.bottom = LobbyBottomPanel::Build(c);
     for (auto& [name, builder] : app.Statics<Builders>().list)
         if (builder) builder(c);
     root->SetActive(true);

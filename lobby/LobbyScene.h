@@ -9,7 +9,9 @@
 #include <vector>
 
 class Authentication;
+class LobbyBottomPanel;
 class LobbyMainPanel;
+class LobbyTopPanel;
 namespace engine {
 class App;
 class GameObject;
@@ -23,6 +25,8 @@ struct LobbyBuildContext {
     engine::GameObject* footer = nullptr;   // bottom bar (BottomPanel)
     engine::GameObject* content = nullptr;  // the area between them, where panels go
     engine::GameObject* overlay = nullptr;  // above everything: dialogs and pop-ups
+    LobbyTopPanel* top = nullptr;           // the header's component, on the top bar
+    LobbyBottomPanel* bottom = nullptr;     // the footer's component
 };
 
 using LobbyPanelBuilder = std::function<void(LobbyBuildContext&)>;

@@ -4,6 +4,7 @@
 #include "economy/ScreenKit.h"
 #include "lobby/LobbyMainPanel.h"
 #include "lobby/LobbyScene.h"
+#include "lobby/LobbyTopPanel.h"
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/layout/RectTransform.h"
@@ -46,7 +47,8 @@ void Build(LobbyBuildContext& c) {
     c.lobby.RegisterOpener("QuickMessages", [quick] {
         if (quick) quick->gameObject()->SetActive(true);
     });
-    if (c.header) ScreenKit::WordButton(c.header, "ClanHeaderButton", {1, 0.5f}, {-470, 0}, {150, 56}, "Clan", openClan);
+    // The header's clan button opens it (from level 5) and closes it on a membership change.
+    if (c.top) c.top->ClanPanel = engine::Ref<engine::GameObject>(s.clan->gameObject());
     // The lobby's count of friend requests and unread messages once it is joined.
     c.lobby.LobbyJoined.Add([friends] {
         if (friends) friends->ShowNewRequest();

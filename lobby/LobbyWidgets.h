@@ -3,6 +3,7 @@
 // builders, the lobby's look, and texts bound to the translation asset so a language change
 // re-translates them.
 #include <string>
+#include <utility>
 
 #include "core/presentation/Localization.h"
 #include "core/presentation/LocalizationKey.h"
@@ -43,6 +44,20 @@ inline ui::Button* Translated(ui::Button* button, const std::string& name) {
     const std::string now = Localization::Default().Translate(name);
     if (!now.empty()) button->buttonText = now;
     return button;
+}
+
+// A bar button whose text is the translation of `phrase` at a size that fits the button: the kit
+// draws a label-less button's text at a size taken from the button's height, so a small button
+// gets a label of its own. An empty phrase leaves the label's text to the caller.
+template <class Fn>
+ui::Button* FittedButton(engine::GameObject* parent, const std::string& name, engine::Vec2 anchor, engine::Vec2 pos,
+                         engine::Vec2 size, const std::string& phrase, float fontSize, Fn fn) {
+    ui::Button* b = Button(parent, name, anchor, pos, size, phrase, std::move(fn));
+    b->label = engine::Ref<ui::Text>(Label(b->gameObject(), "Label", {0.5f, 0.5f}, {0, 0}, {size.x - 8, size.y - 4},
+                                           phrase, fontSize, engine::Color(0.12f, 0.12f, 0.15f, 1)));
+    if (!phrase.empty()) Translated(b, phrase);
+    b->UpdateUI();
+    return b;
 }
 
 }  // namespace LobbyUi

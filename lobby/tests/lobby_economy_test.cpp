@@ -18,6 +18,7 @@ TEST_F(LobbyRig, TheHeaderOpensTheStoreTheVipPanelAndTheOwnCard) {
     ASSERT_TRUE(Press(0, "Close"));
     EXPECT_EQ(Shown(0, "StorePanel"), nullptr);
 
+    SetLevel(0, 2);  // the VIP panel opens from level 2
     ASSERT_TRUE(Press(0, "VipHeaderButton"));
     EXPECT_NE(Shown(0, "VipPanel"), nullptr);
     EXPECT_TRUE(RunUntil([&] { return Shown(0, "PurchaseItems") != nullptr; }));

@@ -20,6 +20,7 @@ TEST_F(LobbyRig, TheLobbyOpensTheFriendsAndClanPanelsAndTheCardsChat) {
     EXPECT_TRUE(In(0, [&] { return Lobby(0)->OpenPanel("CloseFriendPanel"); }));
     EXPECT_FALSE(friends->Open);
 
+    SetLevel(0, 5);  // the clan panel opens from level 5
     ASSERT_TRUE(Press(0, "ClanHeaderButton"));
     EXPECT_NE(Shown(0, "ClanPanel"), nullptr);
     EXPECT_NE(Shown(0, "NoClanPanel"), nullptr) << "a guest is in no clan";
