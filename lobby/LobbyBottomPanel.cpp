@@ -50,7 +50,6 @@ LobbyBottomPanel* LobbyBottomPanel::Build(LobbyBuildContext& c) {
     LobbyMainPanel& lobby = c.lobby;
     auto* bottom = engine::GameObject::Create("LobbyBottomPanel")->AddComponent<LobbyBottomPanel>();
     engine::Ref<LobbyBottomPanel> self(bottom);
-    bottom->MessageDialog = lobby.MessageDialog;
     bottom->LoadingImageAnimator = lobby.LoadingImageAnimator;
     bottom->LoadingRotate = lobby.LoadingBarLoop;
 

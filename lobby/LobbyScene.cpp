@@ -452,10 +452,12 @@ void LobbyScene::Build(engine::App& app) {
     BuildError(c);
     BuildMenuAnimator(c);
     BuildIntro(c);
-    BuildDialogs(c);
-    // The bars' own parts, once the dialogs and the intro they use stand.
-    c.top = LobbyTopPanel::Build(c);
+    // The footer's pop-ups above the intro (the language choice shows over it) and below the
+    // lobby's dialogs; the header's parts once the dialogs it uses stand.
     c.bottom = LobbyBottomPanel::Build(c);
+    BuildDialogs(c);
+    c.bottom->MessageDialog = lobby->MessageDialog;
+    c.top = LobbyTopPanel::Build(c);
     for (auto& [name, builder] : app.Statics<Builders>().list)
         if (builder) builder(c);
     root->SetActive(true);
