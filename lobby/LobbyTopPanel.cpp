@@ -165,7 +165,7 @@ void LobbyTopPanel::Start() {
     }
     if (AudioManger* audio = AudioManger::instance()) audio->Stop("Deal");
     RefreshLevel();
-    if (gw && !gw->Data.TransferFrom.empty() && CheckForIncomingTransferAccount) CheckForIncomingTransferAccount();
+    // An incoming account transfer is offered by the account screens at the same first lobby join.
 }
 
 void LobbyTopPanel::RefreshLevel() {

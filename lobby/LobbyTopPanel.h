@@ -55,8 +55,6 @@ public:
     // and the chosen app). None: logged only.
     using ShareDone = std::function<void(const std::string& result, const std::string& target)>;
     std::function<void(const std::string& subject, const std::string& text, ShareDone done)> ShareSheet;
-    // The receiving side of an account transfer (the account screens); none: nothing opens.
-    std::function<void()> CheckForIncomingTransferAccount;
 
     // The header's widgets on the lobby's top bar, the component on the bar itself.
     static LobbyTopPanel* Build(LobbyBuildContext& c);
