@@ -165,7 +165,7 @@ void LobbyMainPanel::Subscribe() {
     c.OnCreateRoomFailed.Add(guard(&LobbyMainPanel::OnCreateRoomFailed), this);
     c.OnJoinRoomFailed.Add(guard(&LobbyMainPanel::OnJoinRoomFailed), this);
     c.OnLeftRoom.Add(guard(&LobbyMainPanel::OnLeftRoom), this);
-    c.OnJoinedRoom.Add(guard(&LobbyMainPanel::OnJoinedRoom), this);
+    c.OnJoinedRoom.Add(guard(&LobbyMainPanel::OnJoinedTable), this);
     c.OnPlayerEnteredRoom.Add(guard(&LobbyMainPanel::OnPlayerEnteredRoom), this);
     c.OnPlayerLeftRoom.Add(guard(&LobbyMainPanel::OnPlayerLeftRoom), this);
     c.OnPlayerPropertiesUpdate.Add(guard(&LobbyMainPanel::OnPlayerPropertiesUpdate), this);
@@ -318,7 +318,7 @@ void LobbyMainPanel::OnJoinedLobby() {
 void LobbyMainPanel::OnLeftLobby() {
     engine::Debug::Log("Left the lobby");
     net::Client::Get().SetAutomaticallySyncScene(false);
-    CachedRoomList.Clear();
+    ClearRoomList();
     LobbyRooms.Clear();
     if (AutoRejoinLobby) JoinLobby();
     AutoRejoinLobby = false;
@@ -326,7 +326,7 @@ void LobbyMainPanel::OnLeftLobby() {
 
 void LobbyMainPanel::OnDisconnected(net::DisconnectCause cause) {
     engine::Debug::Log(TextFormat::Format("Reason: {0}", {net::ToString(cause)}));
-    CachedRoomList.Clear();
+    ClearRoomList();
     LobbyRooms.Clear();
     if (!Utils::CanConnectToInternet()) {
         // Offline: the error panel offers the single-player tables; nothing is retried.
@@ -377,16 +377,13 @@ void LobbyMainPanel::OnRoomListUpdate(const std::vector<net::RoomInfo>& rooms) {
     for (const net::RoomInfo& info : rooms) {
         if (info.RemovedFromList || !info.IsVisible) {
             LobbyRooms.Remove(info.Name);
-            CachedRoomList.Remove(info.Name);
             continue;
         }
         if (!Utils::IsThisRoomInMyGame(info.Name)) continue;
         LobbyRooms.Set(info.Name, info);
-        // What the table list accepts: rooms with members, pro tables only when all are shown.
-        const bool friendly = info.CustomProperties.Get(LobbyVar::FriendlyTable).AsBool(false);
-        if (info.PlayerCount > 0 && (friendly || ShowAllRooms)) CachedRoomList.Set(info.Name, info);
-        else CachedRoomList.Remove(info.Name);
     }
+    UpdateRoomList(rooms);
+    DisplayRooms();
 }
 
 // ---- messages ----

@@ -32,6 +32,7 @@
 class Authentication;
 class Localization;
 class PlayerListEntry;
+class RoomListEntry;
 class PlayFabGateway;
 namespace engine {
 class GameObject;
@@ -122,6 +123,29 @@ public:
     IndexedDictionary<std::string, net::RoomInfo> LobbyRooms;
     // The table list shows pro tables too.
     bool ShowAllRooms = false;
+
+    // ---- table list (LobbyMainPanelTables.cpp) ----
+    // Rows by room name, the container they go in, and what makes a new row under a parent.
+    std::map<std::string, engine::Ref<RoomListEntry>> TableListEntries;
+    engine::Ref<engine::GameObject> RoomListContent;
+    std::function<RoomListEntry*(engine::GameObject* parent)> RoomListEntryPrefab;
+    // The coming join is a rejoin or a watch: it goes straight to the game scene.
+    bool IsItReJoin = false;
+    // The room a join or a switch asked for, read again once inside; the room a join is on its way to.
+    std::string JoinToCheck, RoomJoining;
+    void OnJoinButtonClicked(const std::string& room, int level);
+    void OnSpectateButtonClicked(const std::string& room);
+    void OnReJoinRoomClicked();
+    void SwitchRoom(const std::string& room);
+    void UpdateRoomList(const std::vector<net::RoomInfo>& list);
+    void DisplayRooms();
+    bool IsRoomEligibleToShow(const net::RoomInfo& room) const;
+    // Why the player may not take a seat at a table with these properties (a translated text),
+    // empty when nothing stands against it. The level needed is the room's own, whatever the
+    // caller was told.
+    std::string JoinRefusal(const std::string& room, const net::Hashtable& props) const;
+    // Every row destroyed, the cache emptied (leaving the lobby).
+    void ClearRoomList();
 
     // ---- extension points for the panels of later screens ----
     // A panel that SetActivePanel switches to by its object name.
@@ -259,6 +283,8 @@ private:
     void OnLobbyStatisticsUpdate(const net::LobbyStatistics& stats);
     void OnCreateRoomFailed(int code, const std::string& message);
     void OnJoinRoomFailed(int code, const std::string& message);
+    // table list: refuses a table joined on stale facts, then the room join of the table view.
+    void OnJoinedTable();
     void OnLeftRoom();
     void OnJoinedRoom();
     void OnPlayerEnteredRoom(const net::Player& player);

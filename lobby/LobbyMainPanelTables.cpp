@@ -1,18 +1,25 @@
-// LobbyMainPanel: table creation and matchmaking.
+// LobbyMainPanel: table creation and matchmaking; the table list, joining, watching, rejoining,
+// switching tables and failed joins.
 #include <algorithm>
 
 #include "backend/PlayFabGateway.h"
 #include "backend/TextFormat.h"
 #include "core/constants/Hint.h"
+#include "core/constants/Keys.h"
 #include "core/constants/LobbyVar.h"
 #include "core/constants/PhotonVar.h"
+#include "core/online/RoomProperty.h"
+#include "core/presentation/AudioManger.h"
 #include "core/presentation/Localization.h"
 #include "core/util/Utils.h"
 #include "lobby/LobbyMainPanel.h"
+#include "lobby/LobbyTableList.h"
+#include "lobby/RoomListEntry.h"
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/net/Client.h"
+#include "platform/net/ErrorCode.h"
 #include "platform/ui/UI.h"
 
 namespace {
@@ -23,6 +30,11 @@ void SetShown(const engine::Ref<engine::GameObject>& go, bool on) {
 void ErrorIn(const engine::Ref<ui::NotificationDialog>& dialog, const std::string& text) {
     if (dialog) dialog->Show("", text);
 }
+
+void Click() {
+    if (AudioManger* audio = AudioManger::instance()) audio->PlaySound("Click");
+}
+
 }  // namespace
 
 void LobbyMainPanel::CreateFriendlyMatch() {
@@ -232,10 +244,6 @@ void LobbyMainPanel::OnCreateRoomFailed(int code, const std::string& message) {
     JoinLobby();
 }
 
-void LobbyMainPanel::OnJoinRoomFailed(int code, const std::string& message) {
-    engine::Debug::LogWarning("failed to join room: " + message + " (" + std::to_string(code) + ")");
-    JoinLobby();
-}
 
 // ---- settings handlers ----
 
@@ -256,4 +264,244 @@ void LobbyMainPanel::OnGameModeChange(int value) {
     for (std::size_t i = 0; i < scores.size() && i < ScoreSelector->items.size(); ++i)
         ScoreSelector->items[i].itemTitle = std::to_string(scores[i]);
     ScoreSelector->UpdateUI();
+}
+
+// ---- the table list ----
+
+bool LobbyMainPanel::IsRoomEligibleToShow(const net::RoomInfo& room) const {
+    if (!room.IsVisible || room.PlayerCount < 1) return false;
+    if (!Utils::IsThisRoomInMyGame(room.Name)) return false;
+    if (ShowAllRooms) return true;
+    const net::Hashtable& p = room.CustomProperties;
+    const std::string host = RoomProperty::ReadString(p, PhotonVar::PlayerID).value_or("");
+    const PlayFabOperation* gw = PlayFabOperation::instance();
+    if (gw && !host.empty() && gw->BeefWithThisPlayerById(host)) return false;
+    const auto& forbidden = ForbiddenList();
+    if (std::find(forbidden.begin(), forbidden.end(), room.Name) != forbidden.end()) return false;
+    if (!RoomProperty::ReadBool(p, LobbyVar::FriendlyTable).value_or(false) ||
+        !RoomProperty::ReadBool(p, LobbyVar::OpenTable).value_or(false))
+        return false;
+    if (!RoomProperty::ReadBool(p, LobbyVar::PrivateTable).value_or(false)) return true;
+    return gw && !host.empty() && gw->IsThisMyFriendById(host);
+}
+
+std::string LobbyMainPanel::JoinRefusal(const std::string& room, const net::Hashtable& p) const {
+    const auto& forbidden = ForbiddenList();
+    if (std::find(forbidden.begin(), forbidden.end(), room) != forbidden.end()) return Phrase("KickFromRoom");
+    const std::string host = RoomProperty::ReadString(p, PhotonVar::PlayerID).value_or("");
+    const PlayFabOperation* gw = PlayFabOperation::instance();
+    const bool own = !host.empty() && host == PlayFabOperation::ID();
+    if (gw && !host.empty() && !own && gw->BeefWithThisPlayerById(host)) return Phrase("TableBan");
+    if (!RoomProperty::ReadBool(p, LobbyVar::OpenTable).value_or(false)) return Phrase("ClosedTableRefused");
+    if (RoomProperty::ReadBool(p, LobbyVar::PrivateTable).value_or(false) && !own && !(gw && gw->IsThisMyFriendById(host)))
+        return Phrase("PrivateTableRefused");
+    const int level = RoomProperty::ReadLevel(p, LobbyVar::RoomLevel).value_or(0);
+    if ((gw ? gw->GetLevel() : 0) < level) return Words().Translate(TranslateKey::ErrorJoinHigherLevel);
+    return {};
+}
+
+void LobbyMainPanel::UpdateRoomList(const std::vector<net::RoomInfo>& list) {
+    for (const net::RoomInfo& room : list) {
+        if (!room.RemovedFromList && IsRoomEligibleToShow(room)) {
+            CachedRoomList.Set(room.Name, room);
+            continue;
+        }
+        CachedRoomList.Remove(room.Name);
+        if (auto it = TableListEntries.find(room.Name); it != TableListEntries.end()) {
+            if (it->second) engine::GameObject::Destroy(it->second->gameObject());
+            TableListEntries.erase(it);
+        }
+    }
+}
+
+void LobbyMainPanel::DisplayRooms() {
+    if (!RoomListPanel || !RoomListPanel->activeInHierarchy() || !RoomListContent) return;
+    for (int i = 0; i < CachedRoomList.Count(); ++i) {
+        const net::RoomInfo& room = CachedRoomList.GetAt(i);
+        RoomListEntry* row = nullptr;
+        if (auto it = TableListEntries.find(room.Name); it != TableListEntries.end()) row = it->second.get();
+        if (!row) {
+            if (!RoomListEntryPrefab) return;
+            row = RoomListEntryPrefab(RoomListContent.get());
+            if (!row) return;
+            // Tables still waiting for players come first; rows keep their place afterwards.
+            const bool started = RoomProperty::ReadBool(room.CustomProperties, LobbyVar::Started).value_or(false);
+            if (started) row->gameObject()->transform().SetAsLastSibling();
+            else row->gameObject()->transform().SetAsFirstSibling();
+            TableListEntries[room.Name] = engine::Ref<RoomListEntry>(row);
+        }
+        row->gameObject()->SetActive(true);
+        row->Initialize(room);
+    }
+    if (auto* list = RoomListContent->GetComponent<LobbyTableList>()) list->Cull();
+}
+
+void LobbyMainPanel::ClearRoomList() {
+    CachedRoomList.Clear();
+    for (auto& [name, row] : TableListEntries)
+        if (row) engine::GameObject::Destroy(row->gameObject());
+    TableListEntries.clear();
+}
+
+// ---- joining, watching, rejoining ----
+
+void LobbyMainPanel::OnJoinButtonClicked(const std::string& room, int level) {
+    Click();
+    if (PenaltyActive()) {
+        ShowLeaverPenaltyMessage();
+        return;
+    }
+    if (!Utils::IsThisRoomInMyGame(room)) {
+        ErrorIn(ErrorDialog, Phrase("DifferentGame"));
+        return;
+    }
+    if (HasEnoughCoinForGame && !HasEnoughCoinForGame()) {
+        SetShown(GoToCoinConfirmation, true);
+        return;
+    }
+    net::Client& c = net::Client::Get();
+    if (c.InRoom()) {
+        SwitchRoom(room);
+        return;
+    }
+    PlayFabOperation* gw = PlayFabOperation::instance();
+    if ((gw ? gw->GetLevel() : 0) < level) {
+        ErrorIn(ErrorDialog, Words().Translate(TranslateKey::ErrorJoinHigherLevel));
+        return;
+    }
+    // What the lobby knows of the room refuses before any request; the room's own facts are
+    // read again once inside (OnJoinedTable), so an invitation or a stale row passes nothing.
+    if (LobbyRooms.ContainsKey(room)) {
+        const std::string refusal = JoinRefusal(room, LobbyRooms[room].CustomProperties);
+        if (!refusal.empty()) {
+            ErrorIn(ErrorDialog, refusal);
+            return;
+        }
+    }
+    if (!c.InLobby()) return;
+    DeactivateMainMenuButtons();
+    if (InsideRoomPanel) SetActivePanel(InsideRoomPanel->name);
+    SetShown(LoadingBarLoop, true);
+    IsItReJoin = false;
+    JoinToCheck = room;
+    RoomJoining = room;
+    c.JoinRoom(room);
+}
+
+void LobbyMainPanel::SwitchRoom(const std::string& room) {
+    IsItReJoin = false;
+    JoinToCheck = room;
+    RoomJoining = room;
+    RoomToJoin = room;
+    net::Client::Get().LeaveRoom();
+}
+
+void LobbyMainPanel::OnSpectateButtonClicked(const std::string& room) {
+    Click();
+    if (room.empty()) return;
+    if (PenaltyActive()) {
+        ShowLeaverPenaltyMessage();
+        return;
+    }
+    if (!Utils::IsThisRoomInMyGame(room)) {
+        ErrorIn(ErrorDialog, Phrase("DifferentGame"));
+        return;
+    }
+    net::Client& c = net::Client::Get();
+    if (!c.InLobby()) return;
+    // Watching the game the player left is taking the seat back: the pending rewards of that
+    // game stay.
+    if (room == gameObject()->app().prefs().GetString(Keys::RoomName)) {
+        OnReJoinRoomClicked();
+        return;
+    }
+    DeactivateMainMenuButtons();
+    SetActivePanel("None");
+    SetShown(LoadingBarLoop, true);
+    if (PlayFabOperation* gw = PlayFabOperation::instance()) gw->ResetTrophyAndXP();
+    IsItReJoin = true;
+    JoinToCheck.clear();
+    RoomJoining = room;
+    c.JoinRoom(room);
+}
+
+void LobbyMainPanel::OnReJoinRoomClicked() {
+    auto& prefs = gameObject()->app().prefs();
+    const std::string room = prefs.GetString(Keys::RoomName);
+    SetShown(RejoinButton, false);
+    engine::Debug::Log("Rejoin to " + room);
+    if (room.empty()) return;
+    net::Client& c = net::Client::Get();
+    if (prefs.HasKey(Keys::GamePosition)) {
+        const int seat = prefs.GetInt(Keys::GamePosition);
+        if (seat >= 0 && seat <= 3) c.SetLocalPlayerProperties({{PhotonVar::POSITION, seat}});
+        else engine::Debug::LogWarning("The stored seat " + std::to_string(seat) + " is no seat");
+    }
+    IsItReJoin = true;
+    JoinToCheck.clear();
+    RoomJoining = room;
+    c.JoinRoom(room);
+}
+
+void LobbyMainPanel::OnJoinedTable() {
+    net::Client& c = net::Client::Get();
+    const net::Room* room = c.CurrentRoom();
+    const bool rejoin = IsItReJoin;
+    IsItReJoin = false;
+    const std::string check = std::move(JoinToCheck);
+    JoinToCheck.clear();
+    if (!room) return;
+    auto& prefs = gameObject()->app().prefs();
+    if (rejoin) prefs.SetString(Keys::IsItReJoin, "true");
+    else prefs.DeleteKey(Keys::IsItReJoin);
+    if (!rejoin && check == room->Name) {
+        const std::string refusal = JoinRefusal(room->Name, room->CustomProperties);
+        if (!refusal.empty()) {
+            engine::Debug::LogWarning("The table " + room->Name + " refuses the player: " + refusal);
+            ErrorIn(ErrorDialog, refusal);
+            TriggerMenu = "None";
+            if (RoomListPanel) SetActivePanel(RoomListPanel->name);
+            SetShown(LoadingBarLoop, false);
+            c.LeaveRoom();
+            return;
+        }
+    }
+    OnJoinedRoom();
+}
+
+void LobbyMainPanel::OnJoinRoomFailed(int code, const std::string& message) {
+    engine::Debug::LogWarning(TextFormat::Format("failed to join: {0} {1}", {std::to_string(code), message}));
+    net::Client& c = net::Client::Get();
+    c.SetLocalPlayerProperties({{PhotonVar::POSITION, net::Value()}, {PhotonVar::RESERVE, net::Value()}});
+    auto& prefs = gameObject()->app().prefs();
+    const bool rejoinOrWatch = IsItReJoin;
+    const std::string stored = prefs.GetString(Keys::RoomName);
+    // The player's own game: its seat and its pending rewards are the player's.
+    const bool ownGame = rejoinOrWatch && !stored.empty() && RoomJoining == stored;
+    // Cleared before anything else: a table made next is entered as a table, not as a game.
+    IsItReJoin = false;
+    prefs.DeleteKey(Keys::IsItReJoin);
+    JoinToCheck.clear();
+    SetShown(LoadingBarLoop, false);
+    const Localization& words = Words();
+    if (code == net::ErrorCode::RoomDoesNotExist && rejoinOrWatch) {
+        ErrorIn(ErrorDialog, words.Translate(TranslateKey::ErrorGameEnd));
+        // Only the game the marks name has ended; another room's end keeps them.
+        if (ownGame) {
+            prefs.DeleteKey(Keys::GamePosition);
+            prefs.DeleteKey(Keys::RoomName);
+        }
+    } else if (code == net::ErrorCode::RoomFull) {
+        if (ProTable() && !ownGame) {
+            CreateRoom();
+            return;
+        }
+        ErrorIn(ErrorDialog, words.Translate(TranslateKey::ErrorGameFull));
+    } else {
+        engine::Debug::LogError(message);
+        ErrorIn(ErrorDialog, words.Translate(TranslateKey::ErrorUnableJoin));
+    }
+    // A failed rejoin goes back to the list: a new table would drop the game's pending rewards.
+    if (FriendlyTable || ownGame) JoinLobby();
+    else OnCreateRoomButtonClicked();
 }

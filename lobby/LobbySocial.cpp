@@ -2,8 +2,10 @@
 
 #include "economy/ProfilePanelOperations.h"
 #include "economy/ScreenKit.h"
+#include "lobby/JoinRoomInvitation.h"
 #include "lobby/LobbyMainPanel.h"
 #include "lobby/LobbyScene.h"
+#include "lobby/LobbyTableList.h"
 #include "lobby/LobbyTopPanel.h"
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
@@ -19,6 +21,45 @@
 
 namespace {
 
+// The invitation cards stand one under the other below the header.
+void Restack(engine::GameObject* holder) {
+    int shown = 0;
+    for (auto& child : holder->children()) {
+        if (!child->activeSelf() || child->IsDestroying()) continue;
+        if (auto* rt = child->GetComponent<ui::RectTransform>()) rt->anchoredPosition = {0, -64.0f - 132.0f * static_cast<float>(shown)};
+        ++shown;
+    }
+}
+
+// Friends' invitations become cards that join through the lobby; watching a friend's game is
+// the table list's watch.
+void WireInvitations(LobbyBuildContext& c, FriendPanelOperations* friends) {
+    if (!friends) return;
+    engine::GameObject* holder = ScreenKit::Rect("RoomInvitations", c.overlay, {1, 1}, {-250, -84}, {470, 10});
+    friends->RoomInvitationParent = engine::Ref<engine::GameObject>(holder);
+    engine::Ref<engine::GameObject> cards(holder);
+    friends->InvitationPrefab = [cards](engine::GameObject* parent, const FriendPanelOperations::Invitation& i) {
+        engine::GameObject* under = parent ? parent : cards.get();
+        if (!under) return;
+        JoinRoomInvitation* card = LobbyTableList::BuildInvitationCard(under);
+        // One card per room: a new invitation to the same table replaces the old one.
+        for (auto& child : under->children())
+            if (child.get() != card->gameObject() && child->name == "Table " + i.room_name) engine::GameObject::Destroy(child.get());
+        card->DisableFunction = [cards](const std::string& room) {
+            if (!cards) return;
+            for (auto& child : cards->children())
+                if (child->name == "Table " + room) engine::GameObject::Destroy(child.get());
+            Restack(cards.get());
+        };
+        card->Initialize(i.sender_name, i.sender_id, i.room_name, i.game_mode, i.game_end_score, i.speed, i.score_type);
+        Restack(under);
+    };
+    engine::Ref<LobbyMainPanel> lobby(&c.lobby);
+    friends->SpectateRoom = [lobby](const std::string& room) {
+        if (lobby) lobby->OnSpectateButtonClicked(room);
+    };
+}
+
 void Build(LobbyBuildContext& c) {
     SocialSceneOptions options;
     options.roomListPanel = c.lobby.RoomListPanel.get();
@@ -29,6 +70,7 @@ void Build(LobbyBuildContext& c) {
         rt->anchoredPosition = {170, 40};
     }
 
+    WireInvitations(c, s.friends);
     engine::Ref<FriendPanelOperations> friends(s.friends);
     engine::Ref<ClanOperations> clan(s.clan);
     engine::Ref<PrivateChatPanel> chat(s.privateChat);
@@ -76,4 +118,8 @@ void Build(LobbyBuildContext& c) {
 
 }  // namespace
 
-void LobbySocial::Register(engine::App& app) { LobbyScene::AddBuilder(app, "Social", Build); }
+void LobbySocial::Register(engine::App& app) {
+    // The table list first: the social panels' invitations and watches lead into it.
+    LobbyTableList::Register(app);
+    LobbyScene::AddBuilder(app, "Social", Build);
+}
