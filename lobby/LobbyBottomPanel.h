@@ -78,5 +78,4 @@ private:
     engine::Ref<PlayFabGateway> subscribed_;
     engine::RoutineHandle tierCheck_;
     engine::Vec2 newRest_{}, oldRest_{};
-    bool restKnown_ = false;
 };
