@@ -35,7 +35,7 @@ float UnitsToCanvas() {
 }
 
 engine::GameObject* Caption(engine::GameObject* parent, const std::string& name, const std::string& phrase) {
-    ui::Text* t = Translated(Label(parent, name, {0.5f, 0}, {0, 110}, {480, 60}, phrase, 22, Style().title, true), phrase);
+    ui::Text* t = Translated(Label(parent, name, {0.5f, 0}, {0, 120}, {560, 56}, phrase, 20, Style().title, true), phrase);
     return t->gameObject();
 }
 
@@ -89,9 +89,10 @@ LobbyBottomPanel* LobbyBottomPanel::Build(LobbyBuildContext& c) {
     auto* tierRoot = Rect("TierPanel", c.overlay, {0.5f, 0.5f}, {0, 0}, {0, 0});
     tierRoot->GetComponent<ui::RectTransform>()->stretch = true;
     ScreenKit::Dim(tierRoot, "TierDim");
-    engine::GameObject* box = Panel(tierRoot, "TierBox", {0.5f, 0.5f}, {0, 0}, {540, 480}, Style());
+    // Tall enough for the old badge's two units up or down from the middle.
+    engine::GameObject* box = Panel(tierRoot, "TierBox", {0.5f, 0.5f}, {0, 0}, {600, 560}, Style());
     for (auto [name, target] : {std::pair{"OldTier", &bottom->OldTier}, std::pair{"NewTier", &bottom->NewTier}}) {
-        auto* img = Rect(name, box, {0.5f, 0.5f}, {0, 20}, {150, 150})->AddComponent<ui::Image>("Tier/8");
+        auto* img = Rect(name, box, {0.5f, 0.5f}, {0, 70}, {110, 110})->AddComponent<ui::Image>("Tier/8");
         img->preserveAspect = true;
         img->raycastTarget = false;
         *target = engine::Ref<ui::Image>(img);
@@ -99,7 +100,7 @@ LobbyBottomPanel* LobbyBottomPanel::Build(LobbyBuildContext& c) {
     bottom->UpgradeText = engine::Ref<engine::GameObject>(Caption(box, "UpgradeText", "TierUpgrade"));
     bottom->DowngradeText = engine::Ref<engine::GameObject>(Caption(box, "DowngradeText", "TierDowngrade"));
     engine::Ref<engine::GameObject> tierRef(tierRoot);
-    FittedButton(box, "TierOkButton", {0.5f, 0}, {0, 44}, {160, 48}, "OK", 20, [tierRef] {
+    FittedButton(box, "TierOkButton", {0.5f, 0}, {0, 50}, {160, 48}, "OK", 20, [tierRef] {
         if (tierRef) tierRef->SetActive(false);
     });
     tierRoot->SetActive(false);

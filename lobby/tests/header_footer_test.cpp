@@ -315,13 +315,19 @@ protected:
             if (o == outer) return true;
         return false;
     }
-    void BarsAreTidy(std::size_t i) {
+    // Every shown widget under the roots: on screen, its text on one line inside its box, and a
+    // button covering none of the others.
+    void AreTidy(std::size_t i, const std::vector<std::string>& roots) {
         const auto* layout = canvas.layout();
         std::vector<engine::GameObject*> shown;
-        for (const render::DrawItem& item : layout->items())
-            if (item.object && item.object->activeInHierarchy() &&
-                (Under(item.object, "TopPanel") || Under(item.object, "BottomPanel")) && item.object->name != "Backdrop")
-                shown.push_back(item.object);
+        for (const render::DrawItem& item : layout->items()) {
+            if (!item.object || !item.object->activeInHierarchy() || item.object->name == "Backdrop") continue;
+            for (const auto& root : roots)
+                if (Under(item.object, root)) {
+                    shown.push_back(item.object);
+                    break;
+                }
+        }
         ASSERT_FALSE(shown.empty());
         In(i, [&] {
             for (auto* go : shown) {
@@ -370,22 +376,29 @@ TEST_F(HeaderFooterPictures, TheLanguageSwitchBuildsTheLobbyAgainInPersian) {
         Gateway(0)->Mute = true;
         Gateway(0)->MuteExpiration = Gateway(0)->Now + 100h;
     });
+    // The footer last showed Hematite.
+    RunFor(LobbyBottomPanel::TierCheckDelay + 1);
+    In(0, [&] { P(0).app->prefs().SetInt(LobbyBottomPanel::TierKey(), static_cast<int>(Tier::Hematite)); });
     Revisit(0);
     // A new guest's welcome bonus comes first.
     if (Shown(0, "WelcomeReward")) {
         ASSERT_TRUE(Press(0, "Claim"));
         ASSERT_TRUE(RunUntil([&] { return !Shown(0, "WelcomeReward"); }, 5));
     }
-    RunFor(LobbyBottomPanel::TierCheckDelay + 1);
-    In(0, [&] {
-        if (auto* t = Shown(0, "TierPanel")) t->SetActive(false);
-    });
+    // This visit shows the climb to Emerald.
+    ASSERT_TRUE(RunUntil([&] { return Shown(0, "TierPanel") != nullptr; }, LobbyBottomPanel::TierCheckDelay + 1));
+    RunFor(2.5);
+    Draw(0, "lobby-tier-change.png");
+    AreTidy(0, {"TierBox"});
+    EXPECT_NE(Shown(0, "UpgradeText"), nullptr);
+    ASSERT_TRUE(Press(0, "TierOkButton"));
+    EXPECT_EQ(Shown(0, "TierPanel"), nullptr);
     ASSERT_NE(Shown(0, "LeaderBoardButton"), nullptr) << "level 7 sees the league";
     const std::string coins = std::to_string(Admin().Balance(Gateway(0)->PlayFabID));
     ASSERT_TRUE(RunUntil([&] { return Find<CoinManager>(0)->CurrentCoinText->text == coins; }, 10));
     RunFor(1);
     Draw(0, "lobby-header-footer-english.png");
-    BarsAreTidy(0);
+    AreTidy(0, {"TopPanel", "BottomPanel"});
     TextsAreTranslated(0, Language::English);
     EXPECT_EQ(Text(0, "QuietText"), "You are muted for 5 more days.");
     EXPECT_EQ(Text(0, "XPText"), "300/820");
@@ -398,7 +411,7 @@ TEST_F(HeaderFooterPictures, TheLanguageSwitchBuildsTheLobbyAgainInPersian) {
     EXPECT_EQ(P(0).app->prefs().GetInt(Keys::Language), 2);
     RunFor(2);
     Draw(0, "lobby-header-footer-persian.png");
-    BarsAreTidy(0);
+    AreTidy(0, {"TopPanel", "BottomPanel"});
     TextsAreTranslated(0, Language::Farsi);
     const std::string pro = In(0, [] { return Localization::Default().Translate("ProTable"); });
     EXPECT_NE(pro, "Pro table");
