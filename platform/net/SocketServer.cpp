@@ -1,8 +1,10 @@
 #include "platform/net/SocketServer.h"
 
+#include <algorithm>
 #include <asio.hpp>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <future>
@@ -21,6 +23,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr double kTickSeconds = 0.1;
+constexpr double kSweepSeconds = 1;  // every peer's silence and heartbeat are looked at this often at least
 constexpr double kCloseGraceSeconds = 2;  // a closing peer that does not take its goodbye is cut
 constexpr std::size_t kWriteBatch = 256;
 constexpr int kAcceptBatch = 256;
@@ -37,12 +40,24 @@ struct Frame {
     std::vector<std::uint8_t> body;
 };
 
+struct Peer;
+
+// What the rooms' thread asks of one io thread: read on, or write what was queued, for these
+// peers. One hand-over (and one wake-up) carries every errand asked while the last was pending.
+struct Errands {
+    enum class What { Read, Write };
+    std::mutex m;
+    std::vector<std::pair<std::shared_ptr<Peer>, What>> list;
+    bool posted = false;
+};
+
 // One connection. Its socket lives on one io thread (`home`), which alone touches the socket and
 // the read and write buffers; the rooms' thread owns the rest and hands frames over through
 // `out`, under `m`.
 struct Peer {
-    explicit Peer(asio::io_context& h) : home(h), sock(h) {}
+    Peer(asio::io_context& h, Errands& e) : home(h), errands(e), sock(h) {}
     asio::io_context& home;
+    Errands& errands;  // the home's
     tcp::socket sock;
     ConnId id = 0;
     std::uint16_t port = 0;
@@ -88,12 +103,17 @@ struct Peer {
 // from handlers would keep the Impl, its io_contexts and every peer alive in a cycle.
 struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Impl> {
     explicit Impl(SocketServerOptions o) : opt(std::move(o)), core(*this, nullptr, opt.rooms) {
-        for (int i = 0; i < opt.ioThreads; ++i) homes.push_back(std::make_unique<asio::io_context>());
+        for (int i = 0; i < opt.ioThreads; ++i) {
+            homes.push_back(std::make_unique<asio::io_context>());
+            homeErrands.push_back(std::make_unique<Errands>());
+        }
     }
 
     SocketServerOptions opt;
     // Declared before `io`, so they outlive the rooms' loop and the peers its handlers hold.
     std::vector<std::unique_ptr<asio::io_context>> homes;
+    std::vector<std::unique_ptr<Errands>> homeErrands;  // one a home, in the same order
+    Errands ownErrands;  // for peers on the rooms' thread (no io threads)
     std::vector<std::thread> homeThreads;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
     std::size_t nextHome = 0;
@@ -102,6 +122,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
     asio::steady_timer tick{io};
     ServerCore core;
     std::map<ConnId, std::shared_ptr<Peer>> peers;
+    ConnId sweepFrom = 0;  // where the next tick's look at the peers starts
     std::map<FrameKind, Channel*> channels;
     std::thread thread;
     Clock::time_point started = Clock::now();
@@ -114,6 +135,39 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
     std::map<std::uint16_t, std::pair<ConnId, std::shared_ptr<Counters>>> byPort;
 
     double Now() const { return std::chrono::duration<double>(Clock::now() - started).count(); }
+
+    Errands& ErrandsOf(const asio::io_context& home) {
+        for (std::size_t i = 0; i < homes.size(); ++i)
+            if (homes[i].get() == &home) return *homeErrands[i];
+        return ownErrands;
+    }
+
+    // Any thread: hands an errand to the peer's io thread.
+    void Ask(const std::shared_ptr<Peer>& p, Errands::What what) {
+        Errands& e = p->errands;
+        bool post = false;
+        {
+            std::lock_guard<std::mutex> lock(e.m);
+            e.list.emplace_back(p, what);
+            post = !e.posted;
+            e.posted = true;
+        }
+        if (post) asio::post(p->home, [self = this, &e] { self->RunErrands(e); });
+    }
+
+    // Io thread.
+    void RunErrands(Errands& e) {
+        std::vector<std::pair<std::shared_ptr<Peer>, Errands::What>> list;
+        {
+            std::lock_guard<std::mutex> lock(e.m);
+            list.swap(e.list);
+            e.posted = false;
+        }
+        for (auto& [p, what] : list) {
+            if (what == Errands::What::Read) TakeFrames(p);
+            else Flush(p);
+        }
+    }
 
     asio::io_context& NextHome() {
         if (homes.empty()) return io;
@@ -142,7 +196,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
 
     void OnAccept(tcp::socket s, asio::io_context& home) {
         // The socket has no operation yet, so setting it up here races with nothing.
-        auto p = std::make_shared<Peer>(home);
+        auto p = std::make_shared<Peer>(home, ErrandsOf(home));
         p->sock = std::move(s);
         asio::error_code ignored;
         p->sock.set_option(tcp::no_delay(true), ignored);
@@ -240,7 +294,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
         }
         if (p->gone || p->closing) return;
         if (!bad.empty()) return Reject(p, bad);
-        asio::post(p->home, [self = this, p] { self->TakeFrames(p); });
+        Ask(p, Errands::What::Read);
     }
 
     bool TakeToken(Peer& p, double now) {
@@ -401,7 +455,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
             post = !p->flushPosted;
             p->flushPosted = true;
         }
-        if (post) asio::post(p->home, [self = this, p] { self->Flush(p); });
+        if (post) Ask(p, Errands::What::Write);
     }
 
     // Rooms' thread: the peer is cut once what it was sent has gone out.
@@ -412,7 +466,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
             if (p->flushPosted) return;
             p->flushPosted = true;
         }
-        asio::post(p->home, [self = this, p] { self->Flush(p); });
+        Ask(p, Errands::What::Write);
     }
 
     // Io thread.
@@ -496,26 +550,45 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
         });
     }
 
+    // Each tick looks at a slice of the peers, so that all are looked at about once in
+    // `SweepSeconds`: walking thousands of peers every tick would hold up the frames behind it.
+    double SweepSeconds() const {
+        return std::clamp(std::min(opt.heartbeatSeconds, opt.timeoutSeconds) / 5, kTickSeconds, kSweepSeconds);
+    }
+
     void OnTick() {
         const double now = Now();
         core.Advance(now);
-        std::vector<std::shared_ptr<Peer>> all;
-        all.reserve(peers.size());
-        for (auto& [id, p] : peers) all.push_back(p);
-        for (auto& p : all) {
-            if (p->gone) continue;
+        const auto slices = static_cast<std::size_t>(std::lround(SweepSeconds() / kTickSeconds));
+        const std::size_t budget = (peers.size() + slices - 1) / std::max<std::size_t>(1, slices);
+        enum class Due { Cut, Silent, Ping };
+        std::vector<std::pair<std::shared_ptr<Peer>, Due>> due;
+        auto it = peers.lower_bound(sweepFrom);
+        for (std::size_t n = 0; n < budget; ++n, ++it) {
+            if (it == peers.end()) it = peers.begin();
+            const auto& p = it->second;
             if (p->closing) {
-                if (now - p->closingSince > kCloseGraceSeconds) Cut(p);
-                continue;
+                if (now - p->closingSince > kCloseGraceSeconds) due.emplace_back(p, Due::Cut);
+            } else if (now - p->lastHeard > opt.timeoutSeconds) {
+                due.emplace_back(p, Due::Silent);
+            } else if (now - p->lastWrite >= opt.heartbeatSeconds && p->queuedBytes == 0) {
+                due.emplace_back(p, Due::Ping);
             }
-            if (now - p->lastHeard > opt.timeoutSeconds) {
-                Warn("connection " + std::to_string(p->id) + " fell silent; dropping it");
-                End(p, DisconnectCause::ServerTimeout, false);
-                continue;
-            }
-            if (now - p->lastWrite >= opt.heartbeatSeconds && p->queuedBytes == 0) {
-                p->lastWrite = now;
-                Queue(p, FrameKind::Ping, {});
+        }
+        sweepFrom = it == peers.end() ? 0 : it->first;
+        // Acted on after the walk: cutting a peer takes it out of `peers`.
+        for (auto& [p, what] : due) {
+            if (p->gone) continue;
+            switch (what) {
+                case Due::Cut: Cut(p); break;
+                case Due::Silent:
+                    Warn("connection " + std::to_string(p->id) + " fell silent; dropping it");
+                    End(p, DisconnectCause::ServerTimeout, false);
+                    break;
+                case Due::Ping:
+                    p->lastWrite = now;
+                    Queue(p, FrameKind::Ping, {});
+                    break;
             }
         }
     }

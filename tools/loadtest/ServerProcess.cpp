@@ -28,7 +28,7 @@ bool ServerProcess::Start(const std::string& executable, int ioThreads, std::str
         dup2(out[1], 1);
         close(out[0]);
         const std::string threads = std::to_string(ioThreads);
-        if (ioThreads > 0)
+        if (ioThreads >= 0)
             execl(executable.c_str(), "cardtable-server", "--listen", "127.0.0.1", "--port", "0", "--image-port", "0",
                   "--pictures", pictures_.c_str(), "--database", ":memory:", "--io-threads", threads.c_str(),
                   static_cast<char*>(nullptr));

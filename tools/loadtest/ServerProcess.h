@@ -10,7 +10,7 @@ namespace loadtest {
 class ServerProcess {
 public:
     ~ServerProcess();
-    // Starts the executable on free loopback ports (with `ioThreads` socket threads, 0: its
+    // Starts the executable on free loopback ports (with `ioThreads` socket threads, -1: its
     // default); false with the reason when it cannot.
     bool Start(const std::string& executable, int ioThreads, std::string& error);
     // SIGTERM and wait; the exit status (-1 when it did not exit by itself).

@@ -38,7 +38,7 @@ struct Options {
     int ramp = 500;  // tables started per second
     double seconds = 120;
     int timeline = 0;  // seconds a window; 0: no timeline
-    int serverIoThreads = 0;  // 0: the server's default
+    int serverIoThreads = -1;  // -1: the server's default
     std::string serverBin = CARDLOAD_SERVER_BIN;
     std::string server;  // an existing server; empty: start one
     std::string error;
@@ -83,7 +83,8 @@ Options Parse(int argc, char** argv) {
         } else if (a == "--timeline") {
             if (!ToInt(v, o.timeline) || o.timeline > 3600) o.error = "--timeline wants 1..3600 s";
         } else if (a == "--server-io-threads") {
-            if (!ToInt(v, o.serverIoThreads) || o.serverIoThreads > 64) o.error = "--server-io-threads wants 1..64";
+            if (std::string_view(v) == "0") o.serverIoThreads = 0;
+            else if (!ToInt(v, o.serverIoThreads) || o.serverIoThreads > 64) o.error = "--server-io-threads wants 0..64";
         } else if (a == "--server-bin") {
             o.serverBin = v;
         } else if (a == "--server") {
