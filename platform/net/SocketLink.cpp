@@ -69,7 +69,7 @@ struct SocketLink::Conn : std::enable_shared_from_this<Conn> {
         auto self = shared_from_this();
         resolver.async_resolve(opt.address.host, std::to_string(opt.address.port),
                                [self](const asio::error_code& ec, const tcp::resolver::results_type& results) {
-                                   if (ec) return self->Finish(Arrival::End::ConnectFailed);
+                                   if (ec) return self->Finish(Arrival::End::ConnectFailed, "resolve: " + ec.message());
                                    asio::async_connect(self->sock, results,
                                                        [self](const asio::error_code& ec2, const tcp::endpoint&) {
                                                            self->Connected(ec2);
@@ -78,7 +78,7 @@ struct SocketLink::Conn : std::enable_shared_from_this<Conn> {
     }
 
     void Connected(const asio::error_code& ec) {
-        if (ec || Done()) return Finish(Arrival::End::ConnectFailed);
+        if (ec || Done()) return Finish(Arrival::End::ConnectFailed, "connect: " + (ec ? ec.message() : "closed"));
         asio::error_code ignored;
         sock.set_option(tcp::no_delay(true), ignored);
         auto local = sock.local_endpoint(ignored);
@@ -125,7 +125,7 @@ struct SocketLink::Conn : std::enable_shared_from_this<Conn> {
         asio::async_write(sock, buffers, [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
             self->writing = false;
             self->inFlight.clear();
-            if (ec) return self->Finish(Arrival::End::Lost);
+            if (ec) return self->Finish(Arrival::End::Lost, "write: " + ec.message());
             self->lastWrite = Clock::now();
             self->Flush();
         });
@@ -133,16 +133,16 @@ struct SocketLink::Conn : std::enable_shared_from_this<Conn> {
 
     void ReadHeader() {
         asio::async_read(sock, asio::buffer(head), [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
-            if (ec) return self->Finish(Arrival::End::Lost);
+            if (ec) return self->Finish(Arrival::End::Lost, "read: " + ec.message());
             const std::uint32_t size = SocketFrame::BodySize(self->head);
             if (size > self->opt.maxFrame || !SocketFrame::KindOf(self->head)) {
                 engine::Debug::LogError("Service link: the server sent a frame this client cannot read; closing");
-                return self->Finish(Arrival::End::Lost);
+                return self->Finish(Arrival::End::Lost, "an unreadable frame");
             }
             self->body.resize(size);
             if (size == 0) return self->OnFrame();
             asio::async_read(self->sock, asio::buffer(self->body), [self](const asio::error_code& ec2, std::size_t) {
-                if (ec2) return self->Finish(Arrival::End::Lost);
+                if (ec2) return self->Finish(Arrival::End::Lost, "read: " + ec2.message());
                 self->OnFrame();
             });
         });
@@ -151,7 +151,7 @@ struct SocketLink::Conn : std::enable_shared_from_this<Conn> {
     void OnFrame() {
         lastHeard = Clock::now();
         const FrameKind kind = *SocketFrame::KindOf(head);
-        if (kind == FrameKind::Goodbye) return Finish(Arrival::End::Goodbye, std::move(body));
+        if (kind == FrameKind::Goodbye) return Finish(Arrival::End::Goodbye, "the server's goodbye", std::move(body));
         if (kind == opt.kind) {
             std::lock_guard<std::mutex> lock(m);
             if (!abandoned) {
@@ -170,7 +170,7 @@ struct SocketLink::Conn : std::enable_shared_from_this<Conn> {
             if (ec || self->Done()) return;
             const auto now = Clock::now();
             if (std::chrono::duration<double>(now - self->lastHeard).count() > self->opt.timeoutSeconds)
-                return self->Finish(Arrival::End::Lost);
+                return self->Finish(Arrival::End::Lost, "nothing heard for " + std::to_string(int(self->opt.timeoutSeconds)) + " s");
             if (std::chrono::duration<double>(now - self->lastWrite).count() >= self->opt.heartbeatSeconds) {
                 self->lastWrite = now;
                 self->Enqueue(SocketFrame::Make(FrameKind::Ping, {}), false);
@@ -180,13 +180,13 @@ struct SocketLink::Conn : std::enable_shared_from_this<Conn> {
     }
 
     // Io thread: the connection is over; the owner hears why unless it left first.
-    void Finish(Arrival::End end, std::vector<std::uint8_t> goodbye = {}) {
+    void Finish(Arrival::End end, std::string why, std::vector<std::uint8_t> goodbye = {}) {
         {
             std::lock_guard<std::mutex> lock(m);
             if (finished) return;
             finished = true;
             connected = false;
-            if (!abandoned) inbox.push_back({{}, end, std::move(goodbye)});
+            if (!abandoned) inbox.push_back({{}, end, std::move(goodbye), {}, std::move(why)});
             queued.clear();
         }
         up = false;
@@ -204,7 +204,7 @@ struct SocketLink::Conn : std::enable_shared_from_this<Conn> {
             abandoned = true;
             inbox.clear();
         }
-        asio::post(sock.get_executor(), [self = shared_from_this()] { self->Finish(Arrival::End::Lost); });
+        asio::post(sock.get_executor(), [self = shared_from_this()] { self->Finish(Arrival::End::Lost, "closed here"); });
     }
 };
 

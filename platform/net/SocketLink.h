@@ -39,6 +39,7 @@ public:
         End end = End::None;                // not None: the connection is over
         std::vector<std::uint8_t> goodbye;  // the server's goodbye body (its service's reason)
         std::chrono::steady_clock::time_point at;  // when the socket thread took it in
+        std::string why;  // for a close: what ended it, for the logs
         bool closed() const { return end != End::None; }
     };
     struct Facts {

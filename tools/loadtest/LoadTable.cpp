@@ -49,15 +49,29 @@ LoadTable::LoadTable(int index, TableOptions options) : index_(index), options_(
         c.RegisterRpc<int, std::int64_t>("Play", [this, i](const net::RpcCall&, int seq, std::int64_t sentAt) {
             OnPlay(i, seq, sentAt);
         });
-        c.OnDisconnected.Add([this](net::DisconnectCause cause) {
+        c.OnDisconnected.Add([this, t = m->transport](net::DisconnectCause cause) {
             if (state_ != State::Leaving && state_ != State::Done)
-                Fail(std::string("a member was disconnected: ") + net::ToString(cause));
+                Fail(std::string("a member was disconnected in ") + StateName() + ": " + net::ToString(cause) + " (" +
+                     t->LastEnd() + ")");
         });
         members_.push_back(std::move(m));
     }
 }
 
 LoadTable::~LoadTable() = default;
+
+const char* LoadTable::StateName() const {
+    switch (state_) {
+        case State::Connecting: return "connecting";
+        case State::Creating: return "creating";
+        case State::Joining: return "joining";
+        case State::Playing: return "playing";
+        case State::Leaving: return "leaving";
+        case State::Done: return "done";
+        case State::Failed: return "failed";
+    }
+    return "?";
+}
 
 void LoadTable::Fail(const std::string& why) {
     if (state_ == State::Failed) return;

@@ -51,6 +51,7 @@ private:
     enum class State { Connecting, Creating, Joining, Playing, Leaving, Done, Failed };
     struct Member;
     void Fail(const std::string& why);
+    const char* StateName() const;
     void OnPlay(int member, int seq, std::int64_t sentAt);
     void Play(int member, int seq);
     void PlayDueCards();

@@ -21,7 +21,11 @@ std::vector<net::Transport::Arrival> TimedTransport::Poll(double) {
     std::vector<Arrival> out;
     for (auto& a : link_.Take()) {
         if (a.closed()) {
-            out.push_back({{}, true, net::DisconnectCause::ClientTimeout});
+            lastEnd_ = a.why;
+            net::DisconnectCause cause = net::DisconnectCause::ClientTimeout;
+            if (a.end == net::SocketLink::Arrival::End::ConnectFailed) cause = net::DisconnectCause::ConnectFailed;
+            if (a.end == net::SocketLink::Arrival::End::Goodbye) cause = net::SocketFrame::GoodbyeCause(a.goodbye);
+            out.push_back({{}, true, cause});
             break;
         }
         try {

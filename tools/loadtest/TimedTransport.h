@@ -27,11 +27,14 @@ public:
 
     // When the oldest "Play" not yet taken came in.
     std::optional<std::chrono::steady_clock::time_point> TakePlayArrival();
+    // What ended the last connection, as the link tells it.
+    const std::string& LastEnd() const { return lastEnd_; }
 
 private:
     net::SocketLink link_;
     std::function<std::string()> sessionToken_;
     std::deque<std::chrono::steady_clock::time_point> plays_;
+    std::string lastEnd_;
 };
 
 }  // namespace loadtest
