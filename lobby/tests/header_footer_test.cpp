@@ -86,6 +86,32 @@ TEST_F(HeaderFooter, TheBarsShowTheSignedInPlayersLevelXpTierAndCoins) {
     EXPECT_EQ(Text(0, "XPText"), "80/160");
     EXPECT_EQ(top->LevelFill->color, engine::Color(73 / 255.0f, 157 / 255.0f, 243 / 255.0f, 1)) << "Shelem's blue";
     EXPECT_EQ(Text(0, "UserName"), P(0).client().NickName());
+
+    // A new name reaches the header and the networking nickname.
+    In(0, [&] { Gateway(0)->UpdateNameInGame("DaryaKian", true); });
+    ASSERT_TRUE(RunUntil([&] { return Text(0, "UserName") == "DaryaKian"; }, 5));
+    EXPECT_EQ(P(0).client().NickName(), "DaryaKian");
+}
+
+TEST_F(HeaderFooter, TheLeaderboardWaitsOutItsMaintenanceWindow) {
+    AddApp("ranked");
+    ToLobby(0);
+    SetLevel(0, 5);
+    In(0, [&] { Lobby(0)->ActivateMainMenuButtons(); });
+    using namespace std::chrono_literals;
+    for (auto [untilReset, opens] : {std::pair{3h, false}, std::pair{5h, true}}) {
+        SCOPED_TRACE(std::to_string(untilReset.count()) + " h before the reset");
+        In(0, [&] {
+            Gateway(0)->NextReset = Gateway(0)->Now + untilReset;
+            Lobby(0)->MessageDialog->CloseWindow();
+        });
+        ASSERT_TRUE(Press(0, "LeaderBoardButton"));
+        EXPECT_EQ(Shown(0, "LeaderBoard") != nullptr, opens);
+        EXPECT_EQ(MessageShown(0).empty(), opens) << MessageShown(0);
+        In(0, [&] {
+            if (auto* board = Shown(0, "LeaderBoard")) board->SetActive(false);
+        });
+    }
 }
 
 TEST_F(HeaderFooter, VipAndClanButtonsOpenFromTheirLevels) {
