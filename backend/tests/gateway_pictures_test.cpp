@@ -81,5 +81,31 @@ TEST_F(PicturesTest, AnotherPlayersPictureComesFromItsDataWithoutAnImageServer) 
     EXPECT_EQ(b.Sent("GetPlayerInfo") >= 2, true);
 }
 
+TEST_F(PicturesTest, APictureThatArrivesAfterItsWidgetIsGoneIsStillCached) {
+    Player& a = Named("ann");
+    Player& b = Named("bob");
+    On(a, [](PlayFabGateway& g) { g.SetProfilePicture(Square(120)); });
+    {
+        engine::App::Scope s(*b.app);
+        auto* go = engine::GameObject::Create("Picture");
+        b.gateway->DownloadProfilePicture(a.gateway->PlayFabID, go->AddComponent<ui::Image>());
+        engine::GameObject::DestroyImmediate(go);
+    }
+    Settle();
+    ImageManager& cache = *images[1];
+    ASSERT_TRUE(cache.CachedImages.ContainsKey(a.gateway->PlayFabID));
+    EXPECT_EQ(cache.CachedImages[a.gateway->PlayFabID]->width, 120);
+    // The next display is served from the cache: nothing more is asked of the service.
+    const int asked = b.Sent("GetPlayerInfo");
+    {
+        engine::App::Scope s(*b.app);
+        auto* again = engine::GameObject::Create("Again")->AddComponent<ui::Image>();
+        cache.UpdateProfilePic(again, a.gateway->PlayFabID);
+        EXPECT_NE(again->texture, nullptr);
+    }
+    Settle();
+    EXPECT_EQ(b.Sent("GetPlayerInfo"), asked);
+}
+
 }  // namespace
 }  // namespace gatewaytest

@@ -119,14 +119,15 @@ void ImageManager::UpdateProfilePic(ui::Image* image, const std::string& id) {
 }
 
 void ImageManager::UpdateTexture(ui::TexturePtr picture, const std::string& id, ui::Image* image) {
-    if (!image) return;
     if (!picture) {
         SetDefaultPicture(id, image);
         return;
     }
-    image->color = kOpaqueWhite;
+    // Cached even when the widget that asked is gone, so the next display needs no download.
     if (CachedImages.Count() > MAX_CACHE_SIZE) CachedImages.Remove(CachedImages.GetKeyAtIndex(0));
     CachedImages.Set(id, picture);
+    if (!image) return;
+    image->color = kOpaqueWhite;
     image->SetTexture(std::move(picture));
 }
 

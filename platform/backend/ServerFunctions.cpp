@@ -9,6 +9,8 @@
 #include "platform/backend/Sql.h"
 #include "platform/backend/VipOffer.h"
 #include "platform/backend/VipPricing.h"
+#include "platform/web/Base64.h"
+#include "platform/web/Texture.h"
 
 namespace backend {
 
@@ -26,6 +28,17 @@ long long IntOf(const std::optional<std::string>& v) {
     }
 }
 std::string Day(double time) { return ServiceClock::FormatPlain(time).substr(0, 10); }
+
+// Other players' apps decode what is stored here, so only a whole JPEG picture is kept.
+bool IsJpegPicture(const std::string& base64) {
+    auto bytes = web::Base64::Decode(base64);
+    if (!bytes || bytes->size() < 4) return false;
+    const auto& b = *bytes;
+    // Start and end markers first: the decoder makes up the end of a file that was cut short.
+    if (b[0] != 0xFF || b[1] != 0xD8 || b[2] != 0xFF || b[b.size() - 2] != 0xFF || b[b.size() - 1] != 0xD9) return false;
+    web::Texture decoded;
+    return decoded.LoadImage(*bytes);
+}
 }  // namespace
 
 void ServerFunctions::Register(HandlerTable& t) {
@@ -186,6 +199,7 @@ Json ServerFunctions::ReferPrize(FunctionCall& f) {
 Json ServerFunctions::SubmitProfilePicture(FunctionCall& f) {
     std::string picture = ArgText(f.param, "Picture");
     if (picture.empty() || picture.size() > kMaxPicture) throw ServiceError(ErrorCode::InvalidParams, "the picture is empty or too large");
+    if (!IsJpegPicture(picture)) throw ServiceError(ErrorCode::InvalidParams, "the picture is not a Base64 JPEG");
     const std::string& p = f.call.player;
     std::int64_t price = !ctx_.UserValue(p, "ProfilePictureAccepted") ? 0 : (ctx_.IsVip(p) ? kPictureCostVip : kPictureCost);
     std::int64_t balance = ctx_.SpendCoins(p, price);

@@ -1,6 +1,8 @@
 // Server functions: grants paid once, prices and refunds computed by the service, identities from
 // the session.
 #include "platform/backend/tests/BackendFixture.h"
+#include "platform/web/Base64.h"
+#include "platform/web/Texture.h"
 
 namespace backendtest {
 namespace {
@@ -20,6 +22,13 @@ protected:
     }
     std::vector<std::string> ids;
 };
+
+// A small JPEG of one grey, as Base64 text; `grey` tells pictures apart.
+std::string Jpeg(std::uint8_t grey) {
+    web::Texture t(8, 8);
+    for (std::size_t i = 0; i < t.pixels().size(); ++i) t.pixels()[i] = (i % 4 == 3) ? 255 : grey;
+    return web::Base64::Encode(t.EncodeToJPG(75));
+}
 
 TEST_F(FunctionsTest, WelcomeAndDailyRewardsArePaidOncePerReason) {
     EXPECT_EQ(Fn(0, "ClaimWelcomeBonus")["FunctionResult"]["Coins"], 2000);
@@ -149,7 +158,7 @@ TEST_F(FunctionsTest, FunctionsActOnTheCallersOwnAccountOnly) {
 
     Ok(1, "UpdateUserData", {{"Data", {{"Shelem_Level", "2"}}}});
     FnFail(2, "DecideProfilePicture", {{"PlayFabId", ids[1]}, {"Decision", "R"}}, Code::NotAllowed);
-    Fn(1, "SubmitProfilePicture", {{"Picture", "QUJD"}});
+    Fn(1, "SubmitProfilePicture", {{"Picture", Jpeg(10)}});
     Admin().SetModerator(ids[2]);
     Fn(2, "DecideProfilePicture", {{"PlayFabId", ids[1]}, {"Decision", "R"}});
     EXPECT_EQ(Value(1, "ProfilePicture"), "");
@@ -162,17 +171,39 @@ TEST_F(FunctionsTest, FunctionsActOnTheCallersOwnAccountOnly) {
 }
 
 TEST_F(FunctionsTest, AProfilePictureIsFreeOnceThenPriced) {
-    EXPECT_EQ(Fn(0, "SubmitProfilePicture", {{"Picture", "QUJD"}})["FunctionResult"]["Price"], 0);
-    EXPECT_EQ(UserData(1, ids[0])["ProfilePicture"]["Value"], "QUJD");
-    FnFail(0, "SubmitProfilePicture", {{"Picture", "REVG"}}, Code::InsufficientFunds);
-    EXPECT_EQ(Value(0, "ProfilePicture"), "QUJD");
+    const std::string first = Jpeg(10), second = Jpeg(100), third = Jpeg(200);
+    EXPECT_EQ(Fn(0, "SubmitProfilePicture", {{"Picture", first}})["FunctionResult"]["Price"], 0);
+    EXPECT_EQ(UserData(1, ids[0])["ProfilePicture"]["Value"], first);
+    FnFail(0, "SubmitProfilePicture", {{"Picture", second}}, Code::InsufficientFunds);
+    EXPECT_EQ(Value(0, "ProfilePicture"), first);
     Admin().AddCoins(ids[0], 1500);
-    EXPECT_EQ(Fn(0, "SubmitProfilePicture", {{"Picture", "REVG"}})["FunctionResult"]["Price"], 1000);
+    EXPECT_EQ(Fn(0, "SubmitProfilePicture", {{"Picture", second}})["FunctionResult"]["Price"], 1000);
     Admin().SetUserData(ids[0], "VipExpiry", "2027-02-01T00:00:00Z", true);
-    EXPECT_EQ(Fn(0, "SubmitProfilePicture", {{"Picture", "R0hJ"}})["FunctionResult"]["Price"], 500);
+    EXPECT_EQ(Fn(0, "SubmitProfilePicture", {{"Picture", third}})["FunctionResult"]["Price"], 500);
     EXPECT_EQ(Coins(0), 0);
     Fn(0, "DeleteProfilePicture");
     EXPECT_FALSE(UserData(1, ids[0]).contains("ProfilePicture"));
+}
+
+TEST_F(FunctionsTest, OnlyAWholeJpegIsTakenAsAPictureAndNothingIsChargedForTheRest) {
+    Fn(0, "SubmitProfilePicture", {{"Picture", Jpeg(10)}});
+    Admin().AddCoins(ids[0], 1000);
+    const std::string jpeg = Jpeg(50);
+    auto bytes = *web::Base64::Decode(jpeg);
+    bytes.resize(bytes.size() / 2);
+    const std::string rejected[] = {
+        "QUJD",                                                                  // text, not a picture
+        "not base64!",                                                           // not Base64 at all
+        web::Base64::Encode({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0}),  // a PNG's start
+        web::Base64::Encode(bytes),                                              // a JPEG cut short
+        web::Base64::Encode({0xFF, 0xD8, 0xFF, 0xD9}),                           // the markers alone
+    };
+    for (const auto& picture : rejected) {
+        FnFail(0, "SubmitProfilePicture", {{"Picture", picture}}, Code::InvalidParams);
+        EXPECT_EQ(Coins(0), 1000) << picture;
+    }
+    EXPECT_EQ(UserData(1, ids[0])["ProfilePicture"]["Value"], Jpeg(10));
+    EXPECT_EQ(Fn(0, "SubmitProfilePicture", {{"Picture", jpeg}})["FunctionResult"]["Price"], 1000);
 }
 
 TEST_F(FunctionsTest, AnAccountMovesOnlyToTheTargetItNamed) {
