@@ -398,6 +398,8 @@ public:
                                std::function<void(bool)> done);
     // `done` gets whether the service marked the account (the caller waits for it before it quits).
     void DeleteMyAccount(std::function<void(bool)> done = nullptr);
+    // Clears the stored preferences and the kept e-mail sign-in; the guest id in secure storage stays.
+    void ForgetDeviceAccount();
     void CancelDeleteRequest();
     int DaysLeftForTransferAccount() const;
     void SendTransferAccountRequest(const std::string& target_id);
@@ -442,8 +444,6 @@ public:
 private:
     void OnLoginSuccess(const Json& result);
     void OnRegisterEmailFail(const backend::Error& error);
-    // Clears the stored preferences and the kept e-mail sign-in; the guest id in secure storage stays.
-    void ForgetDeviceAccount();
     // api_key, else the installation's setting; empty when neither is set.
     std::string ImageServerKey() const;
     void SendToImageServer(const std::shared_ptr<web::WebRequest>& request, const std::string& what);

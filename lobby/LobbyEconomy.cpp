@@ -15,6 +15,7 @@
 #include "economy/ProfilePanelOperations.h"
 #include "economy/SaleOperations.h"
 #include "economy/SaleScreen.h"
+#include "economy/SettingsScreen.h"
 #include "economy/ScreenKit.h"
 #include "economy/StoreScreen.h"
 #include "economy/VipOperations.h"
@@ -105,6 +106,13 @@ void Build(LobbyBuildContext& c) {
     c.lobby.RegisterOpener("Store", openStore);
     c.lobby.RegisterOpener("VIP", openVip);
     c.lobby.RegisterOpener("Profile", openProfile);
+    c.lobby.RegisterOpener("Settings", SettingsScreen::Build(c.overlay, {.OpenPanel = [lobby = engine::Ref<LobbyMainPanel>(&c.lobby)](const std::string& name) {
+                                                                     if (lobby) lobby->OpenPanel(name);
+                                                                 },
+                                                                 .buttonParent = c.footer,
+                                                                 .buttonAnchor = {0, 0.5f},
+                                                                 .buttonPos = {330, 0}})
+                                           .open);
     BuildWalletAndBoards(c, [cardRef](const std::string& name, const std::string& id, int level) {
         if (cardRef) cardRef->OpenPanelLeaderBoard(name, id, level);
     });

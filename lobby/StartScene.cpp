@@ -209,10 +209,16 @@ void StartScene::Build(engine::App& app) {
 
     auto* deleting = CenterPanel("DeletePanel", {620, 240});
     Translated(Label(deleting, "Text", {0.5f, 1}, {0, -75}, {580, 110}, "", 22), "ErrorAccountDeleted");
-    Choice(deleting, "ExitButton", {0.5f, 0}, {0, 45}, {180, 56}, "Exit", [self] {
+    Choice(deleting, "ExitButton", {0.5f, 0}, {120, 45}, {180, 56}, "Exit", [self] {
         if (self) self->OnExitClick();
     });
-    select->DeletePanel = engine::Ref<engine::GameObject>(deleting);
+    engine::Ref<engine::GameObject> deletingRef(deleting);
+    // The deletion is only a mark until the service removes the account: the player may withdraw it.
+    Choice(deleting, "CancelDeleteButton", {0.5f, 0}, {-120, 45}, {240, 56}, "CancelDeleteAccount", [deletingRef] {
+        if (PlayFabGateway* g = PlayFabGateway::Get()) g->CancelDeleteRequest();
+        if (deletingRef) deletingRef->SetActive(false);
+    });
+    select->DeletePanel = deletingRef;
 
     auto* terms = CenterPanel("TermsAndConditions", {660, 280});
     Translated(Label(terms, "Text", {0.5f, 1}, {0, -80}, {620, 120}, "", 22), "TermsOfUse");

@@ -675,7 +675,8 @@ TEST_F(PictureDownloadTest, WidgetGoneBeforeTheAnswer) {
     app.tick(1.0f / 60);
     server.Release();
     ASSERT_TRUE(webtest::TickUntil(app, [&] { return !app.NextWakeTime().has_value(); }));
-    EXPECT_FALSE(images.CachedImages.ContainsKey("00000000000000AA"));
+    // The download still fills the cache, so the next display of that player needs none.
+    EXPECT_TRUE(images.CachedImages.ContainsKey("00000000000000AA"));
     EXPECT_EQ(log.Errors(), 0);
 }
 

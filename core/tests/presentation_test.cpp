@@ -615,9 +615,10 @@ TEST_F(ImageTest, CacheDropsItsOldestPictureOnlyWhenMoreThanTheLimitAreHeld) {
     images.UpdateTexture(Picture(), "id1", image);
     EXPECT_EQ(images.CachedImages.Count(), 501);
     EXPECT_EQ(images.CachedImages.GetKeyAtIndex(0), "id2");
-    // A missing widget caches nothing.
+    // A picture whose widget is gone is still kept for the next display.
     images.UpdateTexture(Picture(), "other", nullptr);
-    EXPECT_FALSE(images.CachedImages.ContainsKey("other"));
+    EXPECT_TRUE(images.CachedImages.ContainsKey("other"));
+    EXPECT_EQ(images.CachedImages.Count(), 501);
 }
 
 TEST_F(ImageTest, NoPictureSetEmptiesOnceOverTheLimit) {

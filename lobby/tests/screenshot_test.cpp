@@ -32,14 +32,17 @@ protected:
     static bool Overlap(const ui::Rect& a, const ui::Rect& b) {
         return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
     }
-    // Every shown button lies on the screen, takes a press at its middle (nothing covers it) and
-    // overlaps no other shown button.
-    void ButtonsAreFreeAndApart() {
+    // Every shown button (of the pop-up `within`, when named) lies on the screen, takes a press at
+    // its middle (nothing covers it) and overlaps no other shown button.
+    void ButtonsAreFreeAndApart(engine::GameObject* within = nullptr) {
         const ui::Rect screen{0, 0, 1280, 720};
         std::vector<std::pair<std::string, ui::Rect>> buttons;
         for (const render::DrawItem& item : canvas.layout()->items()) {
             engine::GameObject* go = item.object;
             if (!go || !go->GetComponent<ui::Button>() || !go->activeInHierarchy()) continue;
+            bool inside = !within;
+            for (auto* o = go; o && !inside; o = o->parent()) inside = o == within;
+            if (!inside) continue;
             const ui::Rect r = canvas.layout()->RectOf(go);
             EXPECT_TRUE(Inside(r, screen)) << go->name;
             const render::DrawItem* top = canvas.layout()->HitTest(r.center());
@@ -144,6 +147,35 @@ TEST_F(LobbyPictures, TheStartScreenAndTheLobbyShowWhatTheirLayoutPutsWhere) {
     TextsAreTranslated(0);
     EXPECT_TRUE(Inside(RectOf(0, "InsideRoomPanel"), between));
     EXPECT_EQ(Shown(0, "RoomName")->GetComponent<ui::Text>()->text, P(0).client().CurrentRoom()->Name);
+}
+
+TEST_F(LobbyPictures, TheSettingsPageInBothLanguages) {
+    AddApp("first");
+    ASSERT_TRUE(RunUntil([&] { return Shown(0, "GameChoice") != nullptr; }));
+    ASSERT_TRUE(Press(0, "ShelemButton"));
+    ASSERT_TRUE(RunUntil([&] { return InLobby(0) && Shown(0, "WelcomeReward"); }));
+    ASSERT_TRUE(Press(0, "Claim"));
+    ASSERT_TRUE(RunUntil([&] { return !Shown(0, "WelcomeReward"); }, 5));
+    RunFor(1);
+    SetLevel(0, 4);
+    ASSERT_TRUE(Press(0, "SettingsButton"));
+    RunFor(1);
+    for (const char* language : {"en", "fa"}) {
+        SCOPED_TRACE(language);
+        Draw(0, std::string("lobby-test-settings-") + language + ".png");
+        ButtonsAreFreeAndApart(Shown(0, "SettingPanel"));
+        TextsAreTranslated(0);
+        const ui::Rect code = RectOf(0, "PlayerID"), copy = RectOf(0, "CopyButton");
+        EXPECT_FALSE(Overlap(code, copy));
+        ASSERT_TRUE(Press(0, "EditImageButton"));
+        RunFor(0.5);
+        Draw(0, std::string("lobby-test-settings-picture-") + language + ".png");
+        ButtonsAreFreeAndApart(Shown(0, "ProfilePicturePanel"));
+        TextsAreTranslated(0);
+        ASSERT_TRUE(Press(0, "BackButton"));
+        ASSERT_TRUE(Press(0, "EnglishFlag") || Press(0, "FarsiFlag"));
+        RunFor(0.5);
+    }
 }
 
 }  // namespace
