@@ -51,14 +51,15 @@ std::function<void()> Call(Ref<T> target, Fn fn) {
 }
 
 // The name panel: the new name and its buttons, over the page.
-void BuildNamePanel(GameObject* root, Settings* page) {
+void BuildNamePanel(GameObject* root, Settings* page, const ui::InputField::Validator& validator) {
     Ref<Settings> s(page);
     GameObject* panel = Stretched("NamePanel", root);
     Dim(panel, "Dim");
     GameObject* box = TableScene::Panel(panel, "Box", {0.5f, 0.5f}, {0, 0}, {600, 280}, BoxStyle());
     Words(box, "Title", {0.5f, 1}, {0, -36}, {560, 44}, "NewName", 26, true);
     auto* input = Entry(box, "UserNameInput", {0.5f, 0.5f}, {0, 20}, {460, 56});
-    input->characterLimit = 16;
+    input->characterLimit = 20;
+    input->onValidateInput = validator;
     input->onSubmit.Add([s](const std::string&) {
         if (s) s->OnNameSubmitted();
     });
@@ -284,7 +285,7 @@ Page Build(GameObject* canvas, const Options& options) {
         if (open) open(name);
     };
     settings->OpenReferralPanel = [leaveFor] { leaveFor("Referral"); };
-    BuildNamePanel(page, settings);
+    BuildNamePanel(page, settings, options.nameValidator);
     settings->GoToCoinConfirmation = BuildCoinPrompt(page, "GoToCoinConfirmation", [leaveFor] { leaveFor("Store"); });
     settings->ErrorDialog = Notice(page, "ErrorDialog");
     settings->MessageDialog = Notice(page, "MessageDialog");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/GameObject.h"
+#include "platform/ui/widgets/InputField.h"
 
 class Avatar;
 class Settings;
@@ -21,6 +22,8 @@ struct Options {
     engine::GameObject* buttonParent = nullptr;
     engine::Vec2 buttonAnchor{1, 0.5f};
     engine::Vec2 buttonPos{-110, 0};
+    // The characters a new name may take (none: any).
+    ui::InputField::Validator nameValidator;
 };
 
 struct Page {

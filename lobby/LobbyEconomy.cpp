@@ -25,6 +25,7 @@
 #include "lobby/LobbyScene.h"
 #include "lobby/LobbyTopPanel.h"
 #include "lobby/LobbyWidgets.h"
+#include "lobby/NameValidator.h"
 #include "platform/engine/App.h"
 
 namespace {
@@ -111,7 +112,10 @@ void Build(LobbyBuildContext& c) {
                                                                  },
                                                                  .buttonParent = c.footer,
                                                                  .buttonAnchor = {0, 0.5f},
-                                                                 .buttonPos = {330, 0}})
+                                                                 .buttonPos = {330, 0},
+                                                                 .nameValidator = [](const std::string& text, int at, char32_t c) {
+                                                                     return NameValidator::Validate(text, at, c);
+                                                                 }})
                                            .open);
     BuildWalletAndBoards(c, [cardRef](const std::string& name, const std::string& id, int level) {
         if (cardRef) cardRef->OpenPanelLeaderBoard(name, id, level);

@@ -119,6 +119,16 @@ TEST_F(SettingsFlowTest, DeletionWaitsForTheServiceThenTheNextStartMayKeepTheAcc
     ASSERT_TRUE(Press(0, "SettingsButton"));
     ASSERT_TRUE(RunUntil([&] { return Shown(0, "SettingPanel") != nullptr; }, 2));
     ASSERT_TRUE(Flip("PrePlayerToggle"));
+    // A new name takes the characters of the name fields only.
+    SetLevel(0, 4);
+    ASSERT_TRUE(Press(0, "EditNameButton"));
+    auto* input = Shown(0, "UserNameInput")->GetComponent<ui::InputField>();
+    In(0, [&] {
+        input->SetText("");
+        input->Type("Bad@Name!");
+    });
+    EXPECT_EQ(input->text(), "BadName");
+    ASSERT_TRUE(Press(0, "CancelNameButton"));
 
     // A refused request leaves everything here as it was.
     In(0, [] { backend::Client::Get().ForceNextError("ExecuteFunction", backend::ErrorCode::ServiceUnavailable); });
