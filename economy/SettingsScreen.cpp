@@ -138,7 +138,8 @@ void BuildProfileSide(GameObject* box, Settings* page) {
 }
 
 // The right half: how the app behaves, and where the page leads.
-void BuildSettingsSide(GameObject* box, Settings* page, SettingOperations* sound, const SettingsScreen::Options& options) {
+void BuildSettingsSide(GameObject* box, Settings* page, SettingOperations* sound,
+                       const std::function<void(const std::string&)>& leaveFor) {
     Ref<Settings> s(page);
     Ref<SettingOperations> so(sound);
     const float x = -250;  // centre of the right half, from the right edge
@@ -170,9 +171,9 @@ void BuildSettingsSide(GameObject* box, Settings* page, SettingOperations* sound
     WordButton(referral, "ReferralButton", {0.5f, 0.5f}, {0, 0}, {300, 48}, "Referral", Call(s, [](Settings& p) { p.OnReferralClick(); }));
     page->ReferralObjects = referral;
     WordButton(box, "GameRulesButton", {1, 1}, {x, -386}, {300, 48}, "GameRules", Call(s, [](Settings& p) { p.OnGameRulesClick(); }));
-    auto open = options.OpenPanel;
-    page->RecoveryButton = WordButton(box, "RecoveryButton", {1, 1}, {x, -442}, {300, 48}, "AccountRecovery", [open] {
-                               if (open) open("Recovery");
+    // The feedback form of the recovery kind.
+    page->RecoveryButton = WordButton(box, "RecoveryButton", {1, 1}, {x, -442}, {300, 48}, "AccountRecovery", [leaveFor] {
+                               leaveFor("RecoveryFeedback");
                            })->gameObject();
     auto* remove = WordButton(box, "DeleteAccountButton", {1, 1}, {x, -498}, {300, 48}, "DeleteAccount", Call(s, [](Settings& p) { p.DeleteMyAccount(); }));
     if (auto* img = remove->gameObject()->GetComponent<ui::Image>()) img->color = {0.75f, 0.22f, 0.22f, 1};
@@ -275,15 +276,16 @@ Page Build(GameObject* canvas, const Options& options) {
 
     auto* sound = page->AddComponent<SettingOperations>();
     out.sound = sound;
-    BuildProfileSide(box, settings);
-    BuildSettingsSide(box, settings, sound, options);
-
     auto open = options.OpenPanel;
-    // The store and the referral entry are the lobby's own screens: the page steps aside for them.
-    auto leaveFor = [open, rootRef](const std::string& name) {
+    // The store, the referral entry and the feedback form are the lobby's own screens: the page
+    // steps aside for them.
+    std::function<void(const std::string&)> leaveFor = [open, rootRef](const std::string& name) {
         if (rootRef) rootRef->SetActive(false);
         if (open) open(name);
     };
+    BuildProfileSide(box, settings);
+    BuildSettingsSide(box, settings, sound, leaveFor);
+
     settings->OpenReferralPanel = [leaveFor] { leaveFor("Referral"); };
     BuildNamePanel(page, settings, options.nameValidator);
     settings->GoToCoinConfirmation = BuildCoinPrompt(page, "GoToCoinConfirmation", [leaveFor] { leaveFor("Store"); });

@@ -366,6 +366,11 @@ TEST_F(SettingsTest, ThePageShowsThePlayerAndItsGates) {
 
     ASSERT_TRUE(Press(Root(), "SettingPanel/Box/EditImageButton"));
     EXPECT_TRUE(Shown("ProfilePicturePanel"));
+    page.open();
+    EXPECT_FALSE(Shown("ProfilePicturePanel"));
+    ASSERT_TRUE(Press(Root(), "SettingPanel/Box/RecoveryButton"));
+    EXPECT_EQ(opened, std::vector<std::string>{"RecoveryFeedback"});
+    EXPECT_FALSE(Root()->activeSelf()) << "the page steps aside for the form";
 }
 
 TEST_F(SettingsTest, LevelGatesOfThePictureAndTheReferral) {
