@@ -3,6 +3,8 @@
 #include "platform/backend/FeedbackOutbox.h"
 #include "platform/backend/FeedbackScrubber.h"
 #include "platform/backend/tests/BackendFixture.h"
+#include "platform/web/Base64.h"
+#include "platform/web/Texture.h"
 
 namespace backendtest {
 namespace {
@@ -107,7 +109,9 @@ TEST_F(FeedbackTest, MalformedReportsAreRefusedAndNothingIsKept) {
 }
 
 TEST_F(FeedbackTest, OnlyModeratorsListThePicturesAwaitingReview) {
-    Ok(1, "ExecuteFunction", {{"FunctionName", "SubmitProfilePicture"}, {"FunctionParameter", {{"Picture", "QUJD"}}}});
+    // The service keeps only a whole JPEG.
+    const std::string picture = web::Base64::Encode(web::Texture(8, 8).EncodeToJPG(75));
+    Ok(1, "ExecuteFunction", {{"FunctionName", "SubmitProfilePicture"}, {"FunctionParameter", {{"Picture", picture}}}});
     Ok(1, "UpdatePlayerStatistics", {{"Statistics", {{{"StatisticName", "LevelShelem"}, {"Value", 120}}}}});
     const Json board = {{"StatisticName", "ProfilePictureRequest"}, {"StartPosition", 0}, {"MaxResultsCount", 100}};
     Fail(0, "GetLeaderboard", board, Code::NotAllowed);
