@@ -112,7 +112,7 @@ void Build(LobbyBuildContext& c) {
                                                                  },
                                                                  .buttonParent = c.footer,
                                                                  .buttonAnchor = {0, 0.5f},
-                                                                 .buttonPos = {330, 0},
+                                                                 .buttonPos = {650, 0},
                                                                  .nameValidator = [](const std::string& text, int at, char32_t c) {
                                                                      return NameValidator::Validate(text, at, c);
                                                                  }})
