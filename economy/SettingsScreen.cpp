@@ -303,7 +303,7 @@ Page Build(GameObject* canvas, const Options& options) {
         if (rootRef) rootRef->SetActive(true);
     };
     if (options.buttonParent)
-        WordButton(options.buttonParent, "SettingsButton", options.buttonAnchor, options.buttonPos, {150, 48}, "LobbySettings", out.open);
+        WordButton(options.buttonParent, "SettingsButton", options.buttonAnchor, options.buttonPos, options.buttonSize, "LobbySettings", out.open);
     return out;
 }
 

@@ -22,6 +22,7 @@ struct Options {
     engine::GameObject* buttonParent = nullptr;
     engine::Vec2 buttonAnchor{1, 0.5f};
     engine::Vec2 buttonPos{-110, 0};
+    engine::Vec2 buttonSize{150, 48};
     // The characters a new name may take (none: any).
     ui::InputField::Validator nameValidator;
 };

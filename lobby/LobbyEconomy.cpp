@@ -110,9 +110,11 @@ void Build(LobbyBuildContext& c) {
     c.lobby.RegisterOpener("Settings", SettingsScreen::Build(c.overlay, {.OpenPanel = [lobby = engine::Ref<LobbyMainPanel>(&c.lobby)](const std::string& name) {
                                                                      if (lobby) lobby->OpenPanel(name);
                                                                  },
-                                                                 .buttonParent = c.footer,
-                                                                 .buttonAnchor = {0, 0.5f},
-                                                                 .buttonPos = {650, 0},
+                                                                 // With the lobby's main buttons, above the account's.
+                                                                 .buttonParent = c.lobby.MainMenuButtons.empty() ? nullptr : c.lobby.MainMenuButtons.front().get(),
+                                                                 .buttonAnchor = {0.5f, 0},
+                                                                 .buttonPos = {0, 100},
+                                                                 .buttonSize = {380, 50},
                                                                  .nameValidator = [](const std::string& text, int at, char32_t c) {
                                                                      return NameValidator::Validate(text, at, c);
                                                                  }})
