@@ -1,5 +1,6 @@
 #include "lobby/LobbyTopPanel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -55,7 +56,7 @@ LobbyTopPanel* LobbyTopPanel::Build(LobbyBuildContext& c) {
     top->RankImage = engine::Ref<ui::Image>(rank);
     top->LevelText = engine::Ref<ui::Text>(Label(bar, "LevelText", {0, 0.5f}, {110, -29}, {56, 20}, "", 15, Style().title, true));
 
-    auto* name = Label(bar, "UserName", {0, 0.5f}, {238, 15}, {200, 32}, "", 22, engine::Color::white(), true);
+    auto* name = Label(bar, "UserName", {0, 0.5f}, {238, 15}, {200, 32}, "", NameSize, engine::Color::white(), true);
     name->alignment = ui::TextAlignment::Left;
     top->UserNameTopPanel = engine::Ref<ui::Text>(name);
     c.lobby.UserName = top->UserNameTopPanel;
@@ -107,7 +108,7 @@ LobbyTopPanel* LobbyTopPanel::Build(LobbyBuildContext& c) {
     top->ApplyNotification = engine::Ref<engine::GameObject>(apply);
 
     // The mute notice has the middle of the footer to itself.
-    auto* quiet = Label(c.footer, "QuietText", {0.5f, 0.5f}, {75, 0}, {280, 56}, "", 16, engine::Color(1, 0.75f, 0.45f, 1));
+    auto* quiet = Label(c.footer, "QuietText", {0.5f, 0.5f}, {75, 0}, {280, 56}, "", BarTextSize(16), engine::Color(1, 0.75f, 0.45f, 1));
     top->QuietText = engine::Ref<ui::Text>(quiet);
 
     top->TelegramURLShelem = Setting("CARDTABLE_TELEGRAM_SHELEM", "TelegramURLShelem");
@@ -179,12 +180,21 @@ void LobbyTopPanel::RefreshLevel() {
     const float percent = needed > 0 ? static_cast<float>(xp) * 100.0f / static_cast<float>(needed) : 0.0f;
     if (XpProgressBar) XpProgressBar->SetValue(percent);
     if (LevelFill) LevelFill->SetFillAmount(XpProgressBar ? XpProgressBar->normalizedValue() : percent / 100);
-    if (UserNameTopPanel && UserNameTopPanel->text.empty()) UserNameTopPanel->SetText(PlayFabOperation::UserName(), true);
+    if (UserNameTopPanel) ShowName(UserNameTopPanel->text.empty() ? PlayFabOperation::UserName() : UserNameTopPanel->text);
 }
 
 void LobbyTopPanel::OnNameChangeSuccess(const std::string& name) {
     net::Client::Get().SetNickName(name);
-    if (UserNameTopPanel) UserNameTopPanel->SetText(name, true);
+    ShowName(name);
+}
+
+void LobbyTopPanel::ShowName(const std::string& name) {
+    if (!UserNameTopPanel) return;
+    UserNameTopPanel->SetText(name, true);
+    // Names run to 20 letters; a long one gets a smaller size so it stays on its line.
+    std::size_t letters = 0;
+    for (unsigned char ch : name) letters += (ch & 0xC0) != 0x80;
+    UserNameTopPanel->fontSize = letters > NameLetters ? std::max(13.0f, NameSize * NameLetters / letters) : NameSize;
 }
 
 void LobbyTopPanel::MyMembershipCallback(const std::string& old_group, const std::string& new_group,

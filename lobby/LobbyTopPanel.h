@@ -29,6 +29,9 @@ class LobbyTopPanel : public engine::Component {
 public:
     static constexpr int VipLevel = 2;   // highest level that opens the VIP panel
     static constexpr int ClanLevel = 5;  // highest level that opens the clan panel
+    // The name's size, and the letters that fit its line at that size.
+    static constexpr float NameSize = 22;
+    static constexpr std::size_t NameLetters = 13;
 
     // ---- scene references and settings ----
     ImageManager* MyImageManager = nullptr;  // null: the app's image asset
@@ -62,6 +65,8 @@ public:
     // ---- gateway callbacks ----
     void RefreshLevel();
     void OnNameChangeSuccess(const std::string& name);
+    // The display name at a size that keeps it on its line.
+    void ShowName(const std::string& name);
     void MyMembershipCallback(const std::string& old_group, const std::string& new_group, const std::string& group);
     void NewGroupApplications(std::size_t applications, bool show_notifications);
 

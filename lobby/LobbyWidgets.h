@@ -46,6 +46,12 @@ inline ui::Button* Translated(ui::Button* button, const std::string& name) {
     return button;
 }
 
+// The Persian face draws smaller than the Latin one at one pixel size: the small texts of the
+// bars grow a little when the lobby is built in Persian.
+inline float BarTextSize(float size) {
+    return Localization::Default().CurrentLanguage == Language::Farsi ? size + 3 : size;
+}
+
 // A bar button whose text is the translation of `phrase` at a size that fits the button: the kit
 // draws a label-less button's text at a size taken from the button's height, so a small button
 // gets a label of its own. An empty phrase leaves the label's text to the caller.
@@ -54,7 +60,7 @@ ui::Button* FittedButton(engine::GameObject* parent, const std::string& name, en
                          engine::Vec2 size, const std::string& phrase, float fontSize, Fn fn) {
     ui::Button* b = Button(parent, name, anchor, pos, size, phrase, std::move(fn));
     b->label = engine::Ref<ui::Text>(Label(b->gameObject(), "Label", {0.5f, 0.5f}, {0, 0}, {size.x - 8, size.y - 4},
-                                           phrase, fontSize, engine::Color(0.12f, 0.12f, 0.15f, 1)));
+                                           phrase, BarTextSize(fontSize), engine::Color(0.12f, 0.12f, 0.15f, 1)));
     if (!phrase.empty()) Translated(b, phrase);
     b->UpdateUI();
     return b;

@@ -397,6 +397,9 @@ TEST_F(HeaderFooterPictures, TheLanguageSwitchBuildsTheLobbyAgainInPersian) {
     AddApp("bilingual");
     ToLobby(0, "Shelem");
     Progress(0, 7, 300, 2, 12345);
+    // The longest name a player may take.
+    In(0, [&] { Gateway(0)->UpdateNameInGame("ShahrzadFarahmandpur", true); });
+    ASSERT_TRUE(RunUntil([&] { return Text(0, "UserName") == "ShahrzadFarahmandpur"; }, 5));
     using namespace std::chrono_literals;
     In(0, [&] {
         Gateway(0)->Mute = true;
