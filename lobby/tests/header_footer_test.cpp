@@ -99,7 +99,9 @@ TEST_F(HeaderFooter, TheLeaderboardWaitsOutItsMaintenanceWindow) {
     SetLevel(0, 5);
     In(0, [&] { Lobby(0)->ActivateMainMenuButtons(); });
     using namespace std::chrono_literals;
-    for (auto [untilReset, opens] : {std::pair{3h, false}, std::pair{5h, true}}) {
+    for (const auto& step : {std::pair{3h, false}, std::pair{5h, true}}) {
+        const auto untilReset = step.first;
+        const bool opens = step.second;
         SCOPED_TRACE(std::to_string(untilReset.count()) + " h before the reset");
         In(0, [&] {
             Gateway(0)->NextReset = Gateway(0)->Now + untilReset;
