@@ -21,8 +21,10 @@ TEST_F(LobbyRig, TheLobbyOpensTheFeedbackFormsAndThePictureReview) {
             return nullptr;
         });
     };
-    for (auto [opener, object] : {std::pair{"Feedback", "FeedbackForm"}, std::pair{"CoinFeedback", "CoinFeedbackForm"},
-                                  std::pair{"RecoveryFeedback", "RecoveryForm"}}) {
+    for (const auto& [openerName, object] : {std::pair{"Feedback", "FeedbackForm"}, std::pair{"CoinFeedback", "CoinFeedbackForm"},
+                                             std::pair{"RecoveryFeedback", "RecoveryForm"}}) {
+        // A copy: clang does not let a lambda capture a structured binding.
+        const char* opener = openerName;
         FeedbackForm* f = form(object);
         ASSERT_NE(f, nullptr) << object;
         EXPECT_FALSE(f->IsOpen());
