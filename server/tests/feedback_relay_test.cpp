@@ -132,4 +132,14 @@ TEST(FeedbackRelayTest, AFailedDeliveryStaysPendingAndGoesAgain) {
     EXPECT_FALSE(server::FeedbackRelay::Usable({.endpoint = relay.url("/reports"), .key = ""}));
 }
 
+TEST(FeedbackRelayTest, TheRelaysKeyIsAServerSettingAndNeverACommandLineOption) {
+    auto env = [](const char* name) -> const char* {
+        return std::string(name) == "CARDTABLE_FEEDBACK_RELAY_KEY" ? "key-from-the-environment" : nullptr;
+    };
+    const char* plain[] = {"cardtable-server"};
+    EXPECT_EQ(server::ServerSettings::Parse(1, plain, env).feedbackRelayKey, "key-from-the-environment");
+    const char* onCommandLine[] = {"cardtable-server", "--feedback-relay-key", "visible-to-every-user"};
+    EXPECT_NE(server::ServerSettings::Parse(3, onCommandLine).error, "");
+}
+
 }  // namespace
