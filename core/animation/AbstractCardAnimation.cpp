@@ -67,14 +67,15 @@ std::array<ui::Tween, 3>& LatestMove(const engine::GameObject* go) {
 
 }  // namespace
 
-void AbstractCardAnimation::TakeOver(engine::GameObject* go) {
+std::array<ui::Tween, 3>& AbstractCardAnimation::TakeOver(engine::GameObject* go) {
     // A move takes the card over: an earlier, longer move must not carry it back afterwards.
-    for (const ui::Tween& t : LatestMove(go)) t.Kill();
+    auto& latest = LatestMove(go);
+    for (const ui::Tween& t : latest) t.Kill();
+    return latest;
 }
 
 void AbstractCardAnimation::Jump(Card* c) {
-    TakeOver(c->gameObject());
-    LatestMove(c->gameObject()) = {};
+    TakeOver(c->gameObject()) = {};
     auto& t = c->transform();
     t.SetPosition({destination.x, destination.y, 0});
     t.SetRotation(rotation);
@@ -83,10 +84,18 @@ void AbstractCardAnimation::Jump(Card* c) {
 
 void AbstractCardAnimation::StartTweens(Card* c) {
     engine::GameObject* go = c->gameObject();
-    TakeOver(go);
-    LatestMove(go) = {MoveCard(go, {destination.x, destination.y, 0}, AnimationTime),
-                      ui::Tweener::RotateLocal(go, rotation.EulerAngles(), AnimationTime).SetEase(Ease()),
-                      ScaleDown ? ScaleCard(go, ScaleDownVector, AnimationTime) : ui::Tween{}};
+    auto& latest = TakeOver(go);
+    latest = {MoveCard(go, {destination.x, destination.y, 0}, AnimationTime),
+              ui::Tweener::RotateLocal(go, rotation.EulerAngles(), AnimationTime).SetEase(Ease()),
+              ScaleDown ? ScaleCard(go, ScaleDownVector, AnimationTime) : ui::Tween{}};
+}
+
+bool AbstractCardAnimation::JumpNow() {
+    Card* c = card.get();
+    finished = true;
+    if (!c || c->IsDestroying()) return false;
+    Jump(c);
+    return true;
 }
 
 engine::Routine AbstractCardAnimation::Run(std::shared_ptr<AbstractCardAnimation> keep, AbstractCardAnimation* self) {

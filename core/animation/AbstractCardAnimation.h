@@ -9,6 +9,7 @@
 // rotation and scale tweens, then either (Wait) AnimationTime later PostAnimation and finished, or
 // finished at once and PostAnimation AnimationTime later. Without Animate the card jumps into
 // place and only finished is set. A callback whose card was destroyed during the move gets null.
+#include <array>
 #include <memory>
 #include <string>
 
@@ -59,13 +60,17 @@ public:
 
     // The move's routine. When the move is held by a shared_ptr the routine keeps it alive.
     engine::Routine MoveCard();
+    // What the routine of a move without Animate and Delay does, done at once: the card jumps
+    // into place (a destroyed card is skipped) and finished is set. Whether the card was there.
+    bool JumpNow();
 
     // Runs one callback; an exception is logged as an error and the move goes on.
     static void CallAnimationFunction(const AnimationFunc& func, Card* card);
 
 private:
     static engine::Routine Run(std::shared_ptr<AbstractCardAnimation> keep, AbstractCardAnimation* self);
-    static void TakeOver(engine::GameObject* go);
+    // Stops the card's latest move; its entry, for the new move's tweens.
+    static std::array<ui::Tween, 3>& TakeOver(engine::GameObject* go);
     void Jump(Card* c);
     void StartTweens(Card* c);
 };

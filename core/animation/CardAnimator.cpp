@@ -97,10 +97,19 @@ void CardAnimator::Enqueue(std::shared_ptr<AbstractCardAnimation> move, bool inv
 }
 
 void CardAnimator::StartMove(const std::shared_ptr<AbstractCardAnimation>& move) {
-    if (move->Animate)
+    if (move->Animate) {
         currentRoutine_ = StartCoroutine(move->MoveCard());
-    else
+    } else if (move->Delay > 0) {
         currentRoutine_ = StartCoroutine(RunInstantMove(move));
+    } else {
+        // Nothing to wait for: done here, as its routine would have done it before returning.
+        currentRoutine_ = {};
+        if (!move->JumpNow()) return;
+        Card* c = move->card.get();
+        if (!c || c->IsDestroying()) return;
+        AbstractCardAnimation::CallAnimationFunction(move->PreAnimation, c);
+        AbstractCardAnimation::CallAnimationFunction(move->PostAnimation, move->card.get());
+    }
 }
 
 void CardAnimator::QueueStep() {
@@ -126,14 +135,17 @@ bool CardAnimator::Busy() const {
 
 AnimationFunc CardAnimator::Landing(const CardMove& move) {
     if (move.face == CardFace::Keep && move.tag.empty()) return move.after;
-    AnimationFunc f = move.face == CardFace::Up     ? FaceUpFunc()
-                      : move.face == CardFace::Down ? FaceDownFunc()
-                                                    : AnimationFunc{};
-    if (!move.tag.empty())
-        f.Add([tag = move.tag](Card* c) {
-            if (c && c->gameObject()) c->gameObject()->tag = tag;
-        });
-    if (!move.after.Empty()) f.Add([after = move.after](Card* c) { after.Raise(c); });
+    // One handler for the face, the tag and the move's own callback, in that order.
+    AnimationFunc f;
+    f.Add([self = engine::Ref<CardAnimator>(this), face = move.face, tag = move.tag, after = move.after](Card* c) {
+        if (face != CardFace::Keep)
+            if (CardAnimator* a = self.get()) {
+                if (face == CardFace::Up) a->SetFaceUp(c);
+                else a->SetFaceDown(c);
+            }
+        if (!tag.empty() && c && c->gameObject()) c->gameObject()->tag = tag;
+        if (!after.Empty()) after.Raise(c);
+    });
     return f;
 }
 
@@ -195,10 +207,17 @@ const std::vector<std::string>* CardAnimator::FrontSprites() const {
     return &MyImageManager->CardFront[CardFrontIndex].Cards;
 }
 
+namespace {
+const std::string* BackSpriteOf(const CardAnimator& a) {
+    if (!a.MyImageManager || a.CardBackIndex < 0 || a.CardBackIndex >= static_cast<int>(a.MyImageManager->CardBack.size()))
+        return nullptr;
+    return &a.MyImageManager->CardBack[a.CardBackIndex];
+}
+}  // namespace
+
 std::string CardAnimator::BackSprite() const {
-    if (!MyImageManager || CardBackIndex < 0 || CardBackIndex >= static_cast<int>(MyImageManager->CardBack.size()))
-        return {};
-    return MyImageManager->CardBack[CardBackIndex];
+    const std::string* s = BackSpriteOf(*this);
+    return s ? *s : std::string();
 }
 
 void CardAnimator::SetFaceUp(Card* card, std::uint8_t value, bool animate) {
@@ -222,7 +241,9 @@ void CardAnimator::SetFaceDown(Card* card, bool animate) {
     if (!card) return;
     if (animate && card->card_value != Constants::NO_CARD) AnimateCardFlip(card);
     card->SetFaceUp(false);
-    card->UpdateSprite(BackSprite());
+    static const std::string kNone;
+    const std::string* back = BackSpriteOf(*this);
+    card->UpdateSprite(back ? *back : kNone);
 }
 
 void CardAnimator::SetFaceDown(Card* card) { SetFaceDown(card, false); }

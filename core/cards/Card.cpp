@@ -52,18 +52,22 @@ int Card::GetScore(std::uint8_t value) {
     }
 }
 
+namespace {
+// Every face-up card names its object after itself; plain cards' names never change.
+const std::string& PlainCardName(std::uint8_t value) {
+    static const std::array<std::string, Card::JokerValueB> names = [] {
+        std::array<std::string, Card::JokerValueB> n;
+        for (int v = 0; v < Card::JokerValueB; ++v)
+            n[v] = ::ToString(static_cast<Ranks>(v / 4)) + " of " + ::ToString(static_cast<Suits>(v % 4));
+        return n;
+    }();
+    return names[value];
+}
+}  // namespace
+
 std::string Card::GetDescription(std::uint8_t value) {
     if (value == 255) return "NoCard";
-    if (value < JokerValueB) {
-        // Every face-up card names its object after itself; plain cards' names never change.
-        static const std::array<std::string, JokerValueB> names = [] {
-            std::array<std::string, JokerValueB> n;
-            for (int v = 0; v < JokerValueB; ++v)
-                n[v] = ::ToString(static_cast<Ranks>(v / 4)) + " of " + ::ToString(static_cast<Suits>(v % 4));
-            return n;
-        }();
-        return names[value];
-    }
+    if (value < JokerValueB) return PlainCardName(value);
     return ::ToString(GetRank(value)) + " of " + ::ToString(GetSuit(value));
 }
 
@@ -86,7 +90,11 @@ ui::SpriteRenderer* Card::Renderer() {
 void Card::SetFaceUp(bool value) {
     faceUp = value;
     if (value) {
-        if (gameObject()) gameObject()->name = Description();
+        if (engine::GameObject* go = gameObject()) {
+            // Copied into the name's own buffer: a card turns face up many times a round.
+            if (card_value < JokerValueB) go->name.assign(PlainCardName(card_value));
+            else go->name = Description();
+        }
     } else {
         card_value = 255;
         Suit = Suits::NoSuits;

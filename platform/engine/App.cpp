@@ -146,7 +146,7 @@ void App::RunUpdates(bool late) {
         } else if (c->started_) {
             Guard([&] { c->LateUpdate(); });
         }
-        dropDeleted(i + 1);
+        if (!destroyedInPass_.empty()) dropDeleted(i + 1);
     }
 
     if (--updatePasses_ == 0) destroyedInPass_.clear();
@@ -194,6 +194,7 @@ RoutineHandle App::StartRoutine(Component* owner, Routine r) {
                         "' is inactive");
         return {};
     }
+    owner->startedRoutines_ = true;
     auto s = std::make_shared<RoutineState>();
     s->id = ++nextRoutineId_;
     s->owner = owner;
@@ -207,6 +208,7 @@ RoutineHandle App::StartRoutine(Component* owner, Routine r) {
 }
 
 void App::StopRoutinesOf(Component* owner) {
+    if (owner && !owner->startedRoutines_) return;
     for (auto& s : routines_)
         if (s->owner == owner && !s->done && !s->stopped) RoutineHandle(s).Stop();
 }
@@ -356,21 +358,29 @@ std::uint64_t App::AddWakeSource(std::function<std::optional<double>()> fn) {
 
 void App::RemoveWakeSource(std::uint64_t id) { wakeSources_.erase(id); }
 
-std::optional<double> App::NextWakeTime() const {
+std::optional<double> App::NextWakeTime() const { return NextWakeTime(-1e300); }
+
+std::optional<double> App::NextWakeTime(double within) const {
     std::optional<double> best;
+    const double now = time_.unscaledTime;
     auto take = [&](double t) {
         if (!best || t < *best) best = t;
+        return *best - now <= within;
     };
-    const double now = time_.unscaledTime;
-    if (pendingScene_ || !destroyQueue_.empty()) take(now);
+    if (pendingScene_ || !destroyQueue_.empty())
+        if (take(now)) return best;
     for (auto& s : routines_) {
         if (s->done || s->stopped || s->failed) continue;
         switch (s->wait.kind) {
             case RoutineWait::Kind::Seconds:
-                if (time_.timeScale > 0) take(now + (s->wait.wake - time_.time) / time_.timeScale);
+                if (time_.timeScale > 0 && take(now + (s->wait.wake - time_.time) / time_.timeScale)) return best;
                 break;
-            case RoutineWait::Kind::Realtime: take(s->wait.wake); break;
-            default: take(now); break;
+            case RoutineWait::Kind::Realtime:
+                if (take(s->wait.wake)) return best;
+                break;
+            default:
+                if (take(now)) return best;
+                break;
         }
     }
     for (auto& [id, fn] : wakeSources_) {
@@ -380,7 +390,7 @@ std::optional<double> App::NextWakeTime() const {
         } catch (...) {
             t = now;
         }
-        if (t) take(*t);
+        if (t && take(*t)) return best;
     }
     return best;
 }

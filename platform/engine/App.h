@@ -106,6 +106,9 @@ public:
     void RemoveWakeSource(std::uint64_t id);
     // The earliest unscaled time at which anything of this app is due; nothing when all is idle.
     std::optional<double> NextWakeTime() const;
+    // The same, but it may stop looking once it has found a time no later than `within` seconds
+    // from now (any such time then answers "due by then").
+    std::optional<double> NextWakeTime(double within) const;
     // Runs fn on this app's main thread during its next frame; callable from any thread.
     void Post(std::function<void()> fn);
 

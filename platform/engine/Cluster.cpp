@@ -8,9 +8,11 @@ float Cluster::NextDelta() const {
     if (!fastForward) return dt_;
     std::optional<double> gap;
     for (App* a : apps_) {
-        auto w = a->NextWakeTime();
+        // Any app due within one frame makes it a plain frame.
+        auto w = a->NextWakeTime(dt_);
         if (!w) continue;
         double g = *w - a->time().unscaledTime;
+        if (g <= dt_) return dt_;
         if (!gap || g < *gap) gap = g;
     }
     if (!gap || *gap <= dt_) return dt_;

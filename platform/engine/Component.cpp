@@ -45,7 +45,7 @@ RoutineHandle Component::StartCoroutine(Routine r) {
 }
 
 void Component::StopAllCoroutines() {
-    if (gameObject_) gameObject_->app().StopRoutinesOf(this);
+    if (gameObject_ && startedRoutines_) gameObject_->app().StopRoutinesOf(this);
 }
 
 bool App::TakesFrameCalls(const Component& c) { return c.framed_; }

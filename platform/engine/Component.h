@@ -76,6 +76,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool startedRoutines_ = false;  // it ever owned a routine: only then are there any to stop
     // Takes part in the frame's passes: its type declares Start, Update or LateUpdate, or its type
     // was not known when it was attached. The others are left out of the passes (calling them would
     // do nothing).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -16,18 +17,39 @@ public:
     using Id = std::uint64_t;
 
     Event() = default;
-    // Copies carry the handlers (a template object's wiring comes along with its clone).
-    Event(const Event& o) { copyFrom(o); }
+    // Copies carry the handlers (a template object's wiring comes along with its clone). The
+    // handler list is shared until one side changes it, so copying costs no allocation.
+    Event(const Event& o) : list_(o.list_), next_(o.next_) {}
+    // A move leaves an event that is being raised as it is (its raise goes on with its list).
+    Event(Event&& o) noexcept : list_(o.raising_ ? o.list_ : std::move(o.list_)), next_(o.next_) {}
     Event& operator=(const Event& o) {
-        if (this != &o) copyFrom(o);
+        if (this != &o) {
+            list_ = o.list_;
+            next_ = o.next_;
+            changed();
+        }
         return *this;
+    }
+    Event& operator=(Event&& o) noexcept {
+        if (this != &o) {
+            if (o.raising_) list_ = o.list_;
+            else list_ = std::move(o.list_);
+            next_ = o.next_;
+            changed();
+        }
+        return *this;
+    }
+    ~Event() {
+        // A raise running while its event goes calls the rest of what it started with.
+        for (Raising* r = raising_; r; r = r->next) r->gone = true;
     }
 
     // owner: optional tag so a component can remove all its handlers at once.
     Id Add(Handler h, const void* owner = nullptr) {
         if (!h) return 0;
         Id id = ++next_;
-        slots_.push_back(std::make_shared<Slot>(Slot{id, owner, std::move(h), true}));
+        writable().push_back(Slot{id, owner, std::move(h)});
+        changed();
         return id;
     }
     Event& operator+=(Handler h) { Add(std::move(h)); return *this; }
@@ -36,23 +58,40 @@ public:
     void RemoveOwner(const void* owner) {
         if (owner) erase([owner](const Slot& s) { return s.owner == owner; });
     }
-    void Clear() { erase([](const Slot&) { return true; }); }
+    void Clear() {
+        if (!list_) return;
+        list_.reset();
+        changed();
+    }
 
-    bool Empty() const { return slots_.empty(); }
-    explicit operator bool() const { return !slots_.empty(); }
-    std::size_t Count() const { return slots_.size(); }
+    bool Empty() const { return !list_ || list_->empty(); }
+    explicit operator bool() const { return !Empty(); }
+    std::size_t Count() const { return list_ ? list_->size() : 0; }
 
     void Raise(Args... args) const {
-        if (slots_.empty()) return;
-        if (slots_.size() == 1) {
-            // The common case, without copying the list.
-            const std::shared_ptr<Slot> only = slots_.front();
-            if (only->live) only->fn(args...);
-            return;
+        if (Empty()) return;
+        // The list as it was when the raise began; changes made meanwhile go to a new list.
+        const std::shared_ptr<const List> snapshot = list_;
+        Raising self{snapshot.get(), raising_};
+        raising_ = &self;
+        struct Unlink {
+            const Event* e;
+            Raising* r;
+            ~Unlink() {
+                if (r->gone) return;
+                for (Raising** p = &e->raising_; *p; p = &(*p)->next)
+                    if (*p == r) {
+                        *p = r->next;
+                        break;
+                    }
+            }
+        } unlink{this, &self};
+        const List& slots = *snapshot;
+        for (std::size_t i = 0, n = slots.size(); i < n; ++i) {
+            const Slot& s = slots[i];
+            if (!self.gone && self.current != snapshot.get() && !Holds(self.current, s.id)) continue;
+            s.fn(args...);
         }
-        auto snapshot = slots_;
-        for (auto& s : snapshot)
-            if (s->live) s->fn(args...);
     }
     void operator()(Args... args) const { Raise(args...); }
 
@@ -61,24 +100,69 @@ private:
         Id id;
         const void* owner;
         Handler fn;
-        bool live;
     };
-    void copyFrom(const Event& o) {
-        slots_.clear();
-        for (auto& s : o.slots_)
-            if (s->live) slots_.push_back(std::make_shared<Slot>(*s));
-        next_ = o.next_;
+    // Handlers in order; the first two are held inline, so an event with one or two handlers
+    // costs one allocation.
+    class List {
+    public:
+        std::size_t size() const { return inlineCount_ + more_.size(); }
+        bool empty() const { return size() == 0; }
+        const Slot& operator[](std::size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+        void push_back(Slot s) {
+            if (inlineCount_ < kInline && more_.empty()) inline_[inlineCount_++] = std::move(s);
+            else more_.push_back(std::move(s));
+        }
+        template <class P>
+        bool any(P pred) const {
+            for (std::size_t i = 0; i < size(); ++i)
+                if (pred((*this)[i])) return true;
+            return false;
+        }
+        template <class P>
+        void eraseIf(P pred) {
+            List kept;
+            for (std::size_t i = 0; i < size(); ++i)
+                if (!pred((*this)[i])) kept.push_back(std::move(at(i)));
+            *this = std::move(kept);
+        }
+
+    private:
+        static constexpr std::size_t kInline = 2;
+        Slot& at(std::size_t i) { return i < kInline ? inline_[i] : more_[i - kInline]; }
+        Slot inline_[kInline]{};
+        std::size_t inlineCount_ = 0;
+        std::vector<Slot> more_;
+    };
+    // A raise in progress on this event: the list the event holds now, so the raise skips
+    // handlers removed meanwhile; `gone` once the event itself was destroyed.
+    struct Raising {
+        const List* current;
+        Raising* next;
+        bool gone = false;
+    };
+
+    static bool Holds(const List* l, Id id) {
+        return l && l->any([id](const Slot& s) { return s.id == id; });
+    }
+    // The list, made the event's own before a change (a raise or a copy may share it).
+    List& writable() {
+        if (!list_) list_ = std::make_shared<List>();
+        else if (list_.use_count() > 1) list_ = std::make_shared<List>(*list_);
+        return *list_;
+    }
+    void changed() const {
+        for (Raising* r = raising_; r; r = r->next) r->current = list_.get();
     }
     template <class P>
     void erase(P pred) {
-        for (auto& s : slots_)
-            if (pred(*s)) s->live = false;
-        slots_.erase(std::remove_if(slots_.begin(), slots_.end(),
-                                    [](const std::shared_ptr<Slot>& s) { return !s->live; }),
-                     slots_.end());
+        if (!list_ || !list_->any(pred)) return;
+        writable().eraseIf(pred);
+        changed();
     }
-    std::vector<std::shared_ptr<Slot>> slots_;
+
+    std::shared_ptr<List> list_;
     Id next_ = 0;
+    mutable Raising* raising_ = nullptr;
 };
 
 }  // namespace engine

@@ -10,6 +10,27 @@ namespace engine {
 
 namespace {
 using detail::Guard;
+
+// The children of an object as references (a callback on the way may destroy some), held inline
+// for the usual few so that going over them allocates nothing.
+class ChildRefs {
+public:
+    explicit ChildRefs(const std::vector<std::unique_ptr<GameObject>>& kids) : n_(kids.size()) {
+        if (n_ > kInline) more_.reserve(n_);
+        for (std::size_t i = 0; i < n_; ++i) {
+            if (n_ <= kInline) inline_[i] = Ref<GameObject>(kids[i].get());
+            else more_.emplace_back(kids[i].get());
+        }
+    }
+    std::size_t size() const { return n_; }
+    GameObject* operator[](std::size_t i) const { return n_ <= kInline ? inline_[i].get() : more_[i].get(); }
+
+private:
+    static constexpr std::size_t kInline = 8;
+    std::size_t n_;
+    Ref<GameObject> inline_[kInline];
+    std::vector<Ref<GameObject>> more_;
+};
 }  // namespace
 
 GameObject::GameObject(App& app, std::string n) : name(std::move(n)), app_(&app), transform_(this) {}
@@ -78,10 +99,11 @@ void GameObject::ActivationChanged(bool nowActive) {
             c->StopAllCoroutines();
         }
     }
-    std::vector<Ref<GameObject>> kids;
-    for (auto& ch : children_) kids.emplace_back(ch.get());
-    for (auto& k : kids)
-        if (k && k->activeSelf_ && activeInHierarchy() == nowActive) k->ActivationChanged(nowActive);
+    if (children_.empty()) return;
+    const ChildRefs kids(children_);
+    for (std::size_t i = 0; i < kids.size(); ++i)
+        if (GameObject* k = kids[i]; k && k->activeSelf_ && activeInHierarchy() == nowActive)
+            k->ActivationChanged(nowActive);
 }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
@@ -106,10 +128,10 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
 
 void GameObject::Walk(const std::function<void(GameObject&)>& fn) {
     fn(*this);
-    std::vector<Ref<GameObject>> kids;
-    for (auto& ch : children_) kids.emplace_back(ch.get());
-    for (auto& k : kids)
-        if (k) k->Walk(fn);
+    if (children_.empty()) return;
+    const ChildRefs kids(children_);
+    for (std::size_t i = 0; i < kids.size(); ++i)
+        if (GameObject* k = kids[i]) k->Walk(fn);
 }
 
 void GameObject::MoveTo(GameObject* go, GameObject* newParent, int index) {

@@ -9,19 +9,27 @@ class Object {
 public:
     Object() = default;
     // A copy is a new object with its own life.
-    Object(const Object&) : life_(std::make_shared<int>(0)) {}
+    Object(const Object&) {}
     Object& operator=(const Object&) { return *this; }
     virtual ~Object() = default;
 
-    const std::shared_ptr<int>& LifeToken() const { return life_; }
+    // Made when first asked for (most objects are never referenced); null once the life ended.
+    const std::shared_ptr<int>& LifeToken() const {
+        if (!life_ && !ended_) life_ = std::make_shared<int>(0);
+        return life_;
+    }
     // True once Destroy was called (the object still lives until the end of the frame).
     bool IsDestroying() const { return destroying_; }
 
 protected:
     friend class App;
     friend class GameObject;
-    void EndLife() { life_.reset(); }
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    void EndLife() {
+        life_.reset();
+        ended_ = true;
+    }
+    mutable std::shared_ptr<int> life_;
+    bool ended_ = false;
     bool destroying_ = false;
 };
 

@@ -16,16 +16,22 @@ constexpr float kEps = 1e-5f;  // frame sums of 1/60 drift a little below round 
 // animates after scripts), and tells fast-forwarding when one is next due.
 struct AnimatorSystem {
     std::vector<engine::Ref<Animator>> animators;
+    std::vector<engine::Ref<Animator>> scratch;  // the frame's copy, kept to spare an allocation
     bool installed = false;
 
     void Install(engine::App& app) {
         if (installed) return;
         installed = true;
         app.AddSystem(engine::App::Phase::AfterRoutines, [this, &app] {
-            auto list = animators;
+            // Steps may add or remove animators: run over a copy.
+            std::vector<engine::Ref<Animator>> list;
+            list.swap(scratch);
+            list.assign(animators.begin(), animators.end());
             for (auto& a : list)
                 if (a && a->isActiveAndEnabled())
                     a->Step(a->unscaledTime ? app.time().unscaledDeltaTime : app.time().deltaTime);
+            list.clear();
+            if (list.capacity() > scratch.capacity()) list.swap(scratch);
             std::erase_if(animators, [](const engine::Ref<Animator>& r) { return !r; });
         });
         app.AddWakeSource([this, &app]() -> std::optional<double> {

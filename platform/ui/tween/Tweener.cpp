@@ -270,16 +270,18 @@ int Tweener::Count() const {
 
 // ---- running ----
 
+// Records are made with rising ids and removed in place, so the list stays sorted by id (and a
+// handle's edits right after it was made find the last entry at once).
 Tweener::Record* Tweener::Find(std::uint64_t id) {
-    for (auto& r : records_)
-        if (r->id == id) return r.get();
-    return nullptr;
+    return const_cast<Record*>(static_cast<const Tweener*>(this)->Find(id));
 }
 
 const Tweener::Record* Tweener::Find(std::uint64_t id) const {
-    for (auto& r : records_)
-        if (r->id == id) return r.get();
-    return nullptr;
+    if (records_.empty() || id == 0) return nullptr;
+    if (records_.back()->id == id) return records_.back().get();
+    auto it = std::lower_bound(records_.begin(), records_.end(), id,
+                               [](const std::unique_ptr<Record>& r, std::uint64_t v) { return r->id < v; });
+    return it != records_.end() && (*it)->id == id ? it->get() : nullptr;
 }
 
 bool Tweener::TargetGone(const Record& r) const {
