@@ -315,7 +315,11 @@ int AbstractDataManager::SuitCount(Suits suit, int player) {
 }
 
 bool AbstractDataManager::HasSuit(int player, Suits suit) {
-    return suit != Suits::NoSuits && SuitCount(suit, player) > 0;
+    if (suit == Suits::NoSuits) return false;
+    const Cards* hand = Data->PlayerCards(player);
+    if (!hand) return false;
+    const Suits trump = Data->GetCurrentTrump();
+    return std::any_of(hand->begin(), hand->end(), [&](std::uint8_t c) { return SuitWithTrump(c, trump) == suit; });
 }
 
 std::uint8_t AbstractDataManager::GetCard(int player, Suits suit, Ranks rank, bool include_hokm) {

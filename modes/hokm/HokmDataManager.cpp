@@ -89,27 +89,65 @@ void HokmDataManager::ReadCardDistribution() {
 
 // ---------------------------------------------------------------- the weighted deal
 
-std::vector<float> HokmDataManager::CalculateWeights(Suits suit) {
-    std::vector<float> weights(4, 0.f);
+namespace {
+
+using Weights = std::array<float, 4>;
+
+// What the weighted deal needs of a seat's hand: its size and its cards by suit, kept up to date
+// as the cards go out instead of scanning the hands for every dealt card.
+struct DealtHand {
+    bool present = false;
+    std::size_t size = 0;
+    std::array<std::size_t, 4> plain{};  // cards of each suit, jokers apart
+    std::size_t jokers = 0;
+
+    void Add(std::uint8_t c) {
+        ++size;
+        if (!Card::IsCardValue(c)) return;
+        if (Card::IsJoker(c)) ++jokers;
+        else ++plain[c % 4];
+    }
+    // The cards IsOfSuit counts: a joker is of the suit the trump gives it.
+    std::size_t Count(Suits suit) const {
+        const auto s = static_cast<std::size_t>(suit);
+        std::size_t n = s < plain.size() ? plain[s] : 0;
+        if (jokers > 0 && Card::TrumpSuit() == suit) n += jokers;
+        return n;
+    }
+};
+
+// The seats' chances of a card of the suit, as CalculateWeights gives them.
+Weights WeightsOf(const std::array<DealtHand, 4>& hands, Suits suit, const std::vector<float>& table) {
+    Weights weights{};
     float total = 0;
-    for (int seat = 0; seat < 4; ++seat) {
-        const Cards* hand = HokmData->PlayerCards(seat);
-        if (!hand || hand->size() >= kFullHand) continue;
-        const auto n = static_cast<std::size_t>(
-            std::count_if(hand->begin(), hand->end(), [suit](std::uint8_t c) { return IsOfSuit(c, suit); }));
-        float w = n < ProbabilityDistribution.size() ? ProbabilityDistribution[n] : kBeyondTable;
+    for (std::size_t seat = 0; seat < 4; ++seat) {
+        const DealtHand& hand = hands[seat];
+        if (!hand.present || hand.size >= kFullHand) continue;
+        const std::size_t n = hand.Count(suit);
+        float w = n < table.size() ? table[n] : kBeyondTable;
         // A weight below 0 would make the chances meaningless; it counts as no chance.
         if (!(w > 0)) w = 0;
-        weights[static_cast<std::size_t>(seat)] = w;
+        weights[seat] = w;
         total += w;
     }
     // Without any weight the division would give NaN; the deal then places the card by room.
-    if (!(total > 0) || !std::isfinite(total)) return std::vector<float>(4, 0.f);
+    if (!(total > 0) || !std::isfinite(total)) return Weights{};
     for (float& w : weights) w /= total;
     return weights;
 }
 
-int HokmDataManager::ChoosePlayer(const std::vector<float>& probabilities) {
+std::array<DealtHand, 4> HandsOf(const AbstractData& data) {
+    std::array<DealtHand, 4> hands{};
+    for (int seat = 0; seat < 4; ++seat)
+        if (const AbstractData::Cards* cards = data.PlayerCards(seat)) {
+            hands[seat].present = true;
+            for (std::uint8_t c : *cards) hands[seat].Add(c);
+        }
+    return hands;
+}
+
+template <class Chances>
+int Draw(const Chances& probabilities) {
     float sum = 0;
     for (float p : probabilities) sum += p;
     if (sum == 0) engine::Debug::LogError("No one wants this card");
@@ -123,21 +161,31 @@ int HokmDataManager::ChoosePlayer(const std::vector<float>& probabilities) {
     return static_cast<int>(probabilities.size()) - 1;
 }
 
+}  // namespace
+
+std::vector<float> HokmDataManager::CalculateWeights(Suits suit) {
+    const Weights w = WeightsOf(HandsOf(*HokmData), suit, ProbabilityDistribution);
+    return std::vector<float>(w.begin(), w.end());
+}
+
+int HokmDataManager::ChoosePlayer(const std::vector<float>& probabilities) { return Draw(probabilities); }
+
 void HokmDataManager::DealCardsToPlayers() {
     const Cards pool = HokmData->GetPoolOfCards();
+    std::array<DealtHand, 4> hands = HandsOf(*HokmData);
     bool warned = false;
     for (std::uint8_t card : pool) {
-        // The seats with room, in seat order (a fixed buffer: this runs for every dealt card).
+        // The seats with room, in seat order.
         std::array<int, 4> roomSeats{};
         std::size_t rooms = 0;
         for (int s = 0; s < 4; ++s)
-            if (const Cards* hand = HokmData->PlayerCards(s); hand && hand->size() < kFullHand) roomSeats[rooms++] = s;
+            if (hands[s].present && hands[s].size < kFullHand) roomSeats[rooms++] = s;
         const std::span<const int> room(roomSeats.data(), rooms);
         if (room.empty()) {
             engine::Debug::LogError("Every hand is full; card " + Card::GetDescription(card) + " stays out");
             continue;
         }
-        const std::vector<float> weights = CalculateWeights(Card::GetSuit(card));
+        const Weights weights = WeightsOf(hands, Card::GetSuit(card), ProbabilityDistribution);
         int seat = -1;
         if (std::all_of(weights.begin(), weights.end(), [](float w) { return w == 0; })) {
             // Title-data weights of 0 leave no seat a chance: the card goes to a seat with room.
@@ -145,7 +193,7 @@ void HokmDataManager::DealCardsToPlayers() {
             warned = true;
             seat = room[static_cast<std::size_t>(Rng().Range(0, static_cast<int>(room.size())))];
         } else {
-            seat = ChoosePlayer(weights);
+            seat = Draw(weights);
             if (std::find(room.begin(), room.end(), seat) == room.end()) {
                 // Rounding can leave the running sum short of the draw and fall on a full seat:
                 // the seat with room that has the best chance takes the card, the first after the
@@ -160,6 +208,7 @@ void HokmDataManager::DealCardsToPlayers() {
             }
         }
         HokmData->AddCardValueToPlayer(seat, card, false);
+        hands[static_cast<std::size_t>(seat)].Add(card);
     }
     HokmData->GetPoolOfCards().clear();
 }

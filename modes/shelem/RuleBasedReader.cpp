@@ -37,6 +37,10 @@ bool RuleBasedReader::Holds(std::uint8_t card) const {
 void RuleBasedReader::SetCardValues(GameMode /*mode*/) {
     NumberOfHighCards = 0;
     FirstLevelValue.fill(0);
+    // The hand as a bit per card byte: every plain card is asked about below.
+    std::uint64_t heldMask = 0;
+    for (std::uint8_t c : MyCards)
+        if (c < 64) heldMask |= std::uint64_t{1} << c;
     for (Suits suit : kLevelOrder) {
         bool broken = false;
         int followUp = 1;
@@ -44,7 +48,7 @@ void RuleBasedReader::SetCardValues(GameMode /*mode*/) {
         for (int r = static_cast<int>(Ranks::Ace); r >= static_cast<int>(Ranks::Two); --r) {
             const auto rank = static_cast<Ranks>(r);
             const std::uint8_t card = Card::GetValue(rank, suit);
-            const bool held = Holds(card);
+            const bool held = card < 64 ? ((heldMask >> card) & 1) != 0 : Holds(card);
             if (!broken && held) {
                 // The unbroken run from the Ace; holding the Queen in it lifts what follows.
                 FirstLevelValue[card] = 2;

@@ -10,15 +10,20 @@ void LabelRules::ShowBehindText(ui::Image* backdrop, ui::Text* label) { behind_.
 void LabelRules::ShowWhenDifferent(ui::Text* shown, ui::Text* other) { different_.push_back({shown, other}); }
 
 void LabelRules::LateUpdate() {
+    // Each reference is read once: this runs every frame.
     for (const Behind& b : behind_) {
-        if (!b.backdrop || !b.label) continue;
-        const bool on = !b.label->text.empty();
-        if (b.backdrop->enabled() != on) b.backdrop->SetEnabled(on);
+        ui::Image* backdrop = b.backdrop.get();
+        const ui::Text* label = b.label.get();
+        if (!backdrop || !label) continue;
+        const bool on = !label->text.empty();
+        if (backdrop->enabled() != on) backdrop->SetEnabled(on);
     }
     for (const Different& d : different_) {
-        if (!d.shown || !d.other) continue;
-        const bool on = d.shown->text != d.other->text;
-        if (d.shown->enabled() != on) d.shown->SetEnabled(on);
+        ui::Text* shown = d.shown.get();
+        const ui::Text* other = d.other.get();
+        if (!shown || !other) continue;
+        const bool on = shown->text != other->text;
+        if (shown->enabled() != on) shown->SetEnabled(on);
     }
 }
 

@@ -8,8 +8,13 @@ namespace TableScene {
 void ShownWithAny::LateUpdate() {
     engine::GameObject* caption = shown.get();
     if (!caption) return;
-    bool on = nonEmpty && !nonEmpty->text.empty();
-    for (const auto& go : any) on = on || (go && go->activeSelf());
+    const ui::Text* text = nonEmpty.get();
+    bool on = text && !text->text.empty();
+    for (const auto& ref : any) {
+        if (on) break;
+        const engine::GameObject* go = ref.get();
+        on = go && go->activeSelf();
+    }
     if (caption->activeSelf() != on) caption->SetActive(on);
 }
 

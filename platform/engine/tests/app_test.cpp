@@ -99,6 +99,99 @@ TEST(EventTest, RemovalDuringRaiseIsSafe) {
     EXPECT_EQ(seen, (std::vector<int>{2})) << "clearing a copy leaves the original";
 }
 
+// Copies share their handler list until one side changes it; these check that neither side
+// sees the other's changes and that a raise keeps its promises while the list changes under it.
+TEST(EventTest, CopiesAndChangesDuringRaiseStayApart) {
+    std::vector<int> seen;
+    auto record = [&](int tag) { return [&seen, tag](int v) { seen.push_back(tag * 1000 + v); }; };
+    Event<int> a;
+    for (int k = 1; k <= 3; ++k) a.Add(record(k));  // the third lives past the inline slots
+    Event<int> b = a;
+    b.Add(record(4));
+    a.Remove(1);
+    a.Raise(1);
+    EXPECT_EQ(seen, (std::vector<int>{2001, 3001}));
+    seen.clear();
+    b.Raise(2);
+    EXPECT_EQ(seen, (std::vector<int>{1002, 2002, 3002, 4002})) << "the copy keeps what it had";
+
+    // Added during a raise: next raise. Removed during a raise (past the inline slots too): skipped.
+    Event<int> c;
+    Event<int>::Id last = 0;
+    c.Add([&](int v) {
+        seen.push_back(v);
+        c.Add(record(9));
+        c.Remove(last);
+    });
+    c.Add(record(2));
+    last = c.Add(record(3));
+    seen.clear();
+    c.Raise(5);
+    EXPECT_EQ(seen, (std::vector<int>{5, 2005}));
+    EXPECT_EQ(c.Count(), 3u);
+
+    // A copy raised while the original changes runs the copy's handlers.
+    Event<int> d;
+    Event<int> dCopy;
+    d.Add([&](int v) {
+        seen.push_back(v);
+        d.Clear();
+    });
+    d.Add(record(7));
+    dCopy = d;
+    seen.clear();
+    dCopy.Raise(1);
+    EXPECT_EQ(seen, (std::vector<int>{1, 7001})) << "clearing the original does not touch the copy's raise";
+    EXPECT_TRUE(d.Empty());
+    d = dCopy;
+    seen.clear();
+    d.Raise(1);
+    EXPECT_EQ(seen, (std::vector<int>{1})) << "the event's own raise stops at its cleared list";
+    EXPECT_EQ(dCopy.Count(), 2u);
+}
+
+TEST(EventTest, EventGoneOrMovedDuringItsRaise) {
+    std::vector<int> seen;
+    auto holder = std::make_unique<Event<>>();
+    holder->Add([&] {
+        seen.push_back(1);
+        holder.reset();  // the handler destroys the event it runs from
+    });
+    holder->Add([&] { seen.push_back(2); });
+    holder->Raise();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2})) << "the rest of the raise still runs";
+
+    seen.clear();
+    Event<> moved;
+    Event<> source;
+    source.Add([&] {
+        seen.push_back(1);
+        moved = std::move(source);
+    });
+    source.Add([&] { seen.push_back(2); });
+    source.Raise();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    seen.clear();
+    moved.Raise();
+    EXPECT_EQ(seen.size(), 2u) << "the moved-to event carries the handlers";
+}
+
+TEST(ObjectTest, ReferencesMadeBeforeAndAfterDestruction) {
+    App app{{.echoLog = false}};
+    App::Scope s(app);
+    GameObject* never = GameObject::Create("never referenced");
+    GameObject* early = GameObject::Create("referenced early");
+    Ref<GameObject> before(early);
+    EXPECT_TRUE(before);
+    GameObject::DestroyImmediate(early);
+    EXPECT_FALSE(before);
+    GameObject::Destroy(never);
+    Ref<GameObject> during(never);  // still alive until the end of the frame
+    EXPECT_TRUE(during);
+    app.tick(1.0f / 60);
+    EXPECT_FALSE(during);
+}
+
 class PrefsFileTest : public ::testing::Test {
 protected:
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
