@@ -383,11 +383,13 @@ void PlayFabGateway::UpdateNumberOfKicks() {
 }
 
 void PlayFabGateway::LeaveGroup() {
+    // Told while still a member: the chat service takes clan lines from members only, so a line
+    // sent after the removal would never reach the others.
+    SendAnnouncement('3', PlayFabID, GetLevel(), NickName, "");
     Send(
         "RemoveMembers", Json{{"Group", MyGroupKey()}, {"Members", Json::array({Key(EntityId, EntityType)})}},
         [this](const Json&) {
             Debug::Log("Successfully left the Group " + MyGroup);
-            SendAnnouncement('3', PlayFabID, GetLevel(), NickName, "");
             const std::string notice = "0:" + GetMyGroupId();
             ResetMembership();
             AppliedGroups.clear();

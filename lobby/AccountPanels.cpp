@@ -31,8 +31,8 @@ engine::GameObject* SwitchedPanel(LobbyBuildContext& c, const std::string& name,
 // A caption above a one-line entry.
 ui::InputField* Field(engine::GameObject* parent, const std::string& name, float y, const std::string& caption,
                       ui::ContentType type) {
-    auto* cap = Words(parent, name + "Caption", {0.5f, 1}, {0, y}, {460, 30}, caption, 20);
-    cap->alignment = ui::TextAlignment::Left;
+    // Centred: it reads right in both directions.
+    Words(parent, name + "Caption", {0.5f, 1}, {0, y}, {460, 30}, caption, 20);
     auto* field = Rect(name, parent, {0.5f, 1}, {0, y - 40}, {460, 50})->AddComponent<ui::InputField>();
     field->contentType = type;
     field->characterLimit = 100;

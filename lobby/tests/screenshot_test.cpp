@@ -179,3 +179,49 @@ TEST_F(LobbyPictures, TheSettingsPageInBothLanguages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The account screens in both languages: each panel's parts lie inside it, free and translated.
+TEST_F(LobbyPictures, TheAccountScreensInEnglishAndPersian) {
+    AddApp("first");
+    ToLobby(0);
+    if (Shown(0, "WelcomeReward")) {
+        ASSERT_TRUE(Press(0, "Claim"));
+        ASSERT_TRUE(RunUntil([&] { return !Shown(0, "WelcomeReward"); }, 5));
+    }
+    RunFor(1);
+    struct Screen {
+        const char* opener;  // a button of the screen before
+        const char* panel;
+        std::vector<const char*> parts;
+    };
+    const std::vector<Screen> screens = {
+        {"AccountButton", "AccountPanel",
+         {"EmailLoginButton", "EmailRegisterButton", "GuestButton", "TransferAccountButton", "AccountBackButton"}},
+        {"EmailRegisterButton", "EmailRegistrationPanel", {"REmailInput", "RPassword", "RegisterButton", "RegisterBackButton"}},
+        {"RegisterBackButton", "RoomListPanel", {}},
+        {"AccountButton", "AccountPanel", {}},
+        {"EmailLoginButton", "EmailLoginPanel", {"LEmailInput", "LPassword", "ForgotPasswordButton", "LoginButton", "LoginBackButton"}},
+        {"ForgotPasswordButton", "FEmailPanel", {"FEmailInput", "SendRecoveryButton", "RecoveryBackButton"}},
+        {"RecoveryBackButton", "EmailLoginPanel", {}},
+        {"LoginBackButton", "RoomListPanel", {}},
+    };
+    for (int language : {1, 2}) {
+        In(0, [&] { Localization::Default().UpdateLanguage(language); });
+        const std::string tag = language == 1 ? "en" : "fa";
+        for (const Screen& s : screens) {
+            ASSERT_TRUE(Press(0, s.opener)) << s.opener << " (" << tag << ")";
+            ASSERT_TRUE(RunUntil([&] { return Shown(0, s.panel) != nullptr; }, 3)) << s.panel;
+            RunFor(0.5);
+            if (s.parts.empty()) continue;
+            Draw(0, std::string("lobby-test-") + s.panel + "-" + tag + ".png");
+            ButtonsAreFreeAndApart();
+            TextsAreTranslated(0);
+            const ui::Rect panel = RectOf(0, s.panel);
+            for (const char* part : s.parts) EXPECT_TRUE(Inside(RectOf(0, part), panel)) << part << " (" << tag << ")";
+        }
+    }
+}
+
+}  // namespace
