@@ -258,7 +258,15 @@ TEST_F(AuthenticationTest, AnAccountMovesToAnotherDevice) {
     Admin().SetUserData(source, "Shelem_Level", "12", true);
     SetLevel(0, 12);
 
-    // The new device shows its code; typing one's own code sends nothing.
+    // Below level 6 the transfer button only looks for an incoming transfer: none yet.
+    OpenAccount(1, "TransferAccountButton");
+    EXPECT_TRUE(Told(1, Say(1, "NoTransferAccount")));
+    EXPECT_EQ(Shown(1, "TransferAccountPanel"), nullptr);
+    EXPECT_TRUE(RunUntil([&] { return Shown(1, "TransferSpinner") == nullptr; }, 2));
+    ASSERT_TRUE(Press(1, "AccountBackButton"));
+    ASSERT_TRUE(RunUntil([&] { return Shown(1, "RoomListPanel") != nullptr; }, 2));
+
+    // Typing one's own code sends nothing.
     OpenAccount(0, "TransferAccountButton");
     ASSERT_NE(Shown(0, "SendAccountPanel"), nullptr);
     Type(0, "TransferAccountTo", Utils::DecodeEncodeID(source, true));
@@ -278,10 +286,11 @@ TEST_F(AuthenticationTest, AnAccountMovesToAnotherDevice) {
     ASSERT_TRUE(Press(0, "SendTransferButton"));
     ASSERT_TRUE(RunUntil([&] { return !P(0).app->prefs().HasKey(Keys::Language); }, 5)) << "the old device forgets";
 
-    // The new device: below level 6 its transfer button looks for the incoming transfer.
-    ASSERT_TRUE(Press(1, "AccountButton"));
-    ASSERT_TRUE(RunUntil([&] { return Shown(1, "AccountPanel") != nullptr; }, 2));
-    ASSERT_TRUE(Press(1, "TransferAccountButton"));
+    // The new device opens the receiving side by itself once its data names the source and the
+    // lobby is joined.
+    In(1, [&] { Gateway(1)->GetPlayerInfo(target); });
+    ASSERT_TRUE(RunUntil([&] { return Gateway(1)->Data.TransferFrom == source; }, 5));
+    In(1, [&] { Lobby(1)->LobbyJoined.Raise(); });
     ASSERT_TRUE(RunUntil([&] { return Shown(1, "ReceivePanel") != nullptr; }, 5));
     EXPECT_EQ(Shown(1, "FromAccountDisplayName")->GetComponent<ui::Text>()->text, "OldPhoneOwner");
     EXPECT_EQ(Shown(1, "Level")->GetComponent<ui::Text>()->text, "12");
@@ -290,6 +299,47 @@ TEST_F(AuthenticationTest, AnAccountMovesToAnotherDevice) {
     EXPECT_EQ(Shown(1, "TransferSpinner"), nullptr);
     EXPECT_EQ(Admin().FindPlayer("OldPhoneOwner"), target);
     EXPECT_FALSE(P(1).app->prefs().HasKey(Keys::Language)) << "the new device restarts into the moved account";
+}
+
+TEST_F(AuthenticationTest, TheWaitBeforeTheNextTransferIsShownAndRefusesEarlyTransfers) {
+    AddApp("phone");
+    ToLobby(0);
+    struct Case {
+        int language;
+        int daysAgo;  // -1: never moved
+        std::string shown;
+    };
+    const std::string en = Say(0, TranslateKey::NameChangeDays);
+    const Case cases[] = {
+        {1, -1, ""},
+        {1, 30, ""},
+        {1, 29, TextFormat::Format(en, {"1"})},
+        {1, 28, TextFormat::Format(en + "s", {"2"})},
+        {2, 28, ""},  // filled below in Persian
+    };
+    for (const Case& c : cases) {
+        In(0, [&] {
+            Localization::Default().UpdateLanguage(c.language);
+            PlayFabGateway* gw = Gateway(0);
+            if (c.daysAgo < 0) gw->LastTransferAccount.reset();
+            else gw->LastTransferAccount = gw->Now - std::chrono::hours(24 * c.daysAgo);
+        });
+        ASSERT_TRUE(Press(0, "AccountButton"));
+        ASSERT_TRUE(RunUntil([&] { return Shown(0, "AccountPanel") != nullptr; }, 2));
+        const std::string days = Shown(0, "TransferAccountDays")->GetComponent<ui::Text>()->text;
+        if (c.language == 2)
+            EXPECT_EQ(days, TextFormat::Format(Say(0, TranslateKey::NameChangeDays), {"2"}));
+        else
+            EXPECT_EQ(days, c.shown) << c.daysAgo;
+        ASSERT_TRUE(Press(0, "AccountBackButton"));
+        ASSERT_TRUE(RunUntil([&] { return Shown(0, "RoomListPanel") != nullptr; }, 2));
+    }
+    // Within the wait the transfer button says how long is left and opens nothing.
+    In(0, [&] { Localization::Default().UpdateLanguage(1); });
+    SetLevel(0, 12);
+    OpenAccount(0, "TransferAccountButton");
+    EXPECT_EQ(ErrorShown(0), TextFormat::Format(Say(0, "EarlyTransferAccount"), {"2"}));
+    EXPECT_EQ(Shown(0, "TransferAccountPanel"), nullptr);
 }
 
 TEST_F(AuthenticationTest, TestSwitchesSelectTheFixedCodeOnlyInDebugBuilds) {

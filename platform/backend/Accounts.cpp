@@ -275,8 +275,12 @@ Json Accounts::ResetPassword(Call& c) {
     if (!row) throw ServiceError(ErrorCode::InvalidEmailOrPassword, "invalid e-mail address or recovery code");
     Account a = Account::FromRow(*row);
     auto rec = ctx_.store.QueryOne(sql::RecoveryOf, {a.id});
-    if (!rec || Store::Real((*rec)[1]) <= ctx_.Now() || !VerifyPassword(Store::Text((*rec)[0]), code))
+    if (!rec || Store::Real((*rec)[1]) <= ctx_.Now() || Store::Int((*rec)[2]) >= kRecoveryAttempts)
         throw ServiceError(ErrorCode::InvalidEmailOrPassword, "invalid e-mail address or recovery code");
+    if (!VerifyPassword(Store::Text((*rec)[0]), code)) {
+        ctx_.store.Execute(sql::CountRecoveryAttempt, {a.id});
+        throw StoredServiceError(ErrorCode::InvalidEmailOrPassword, "invalid e-mail address or recovery code");
+    }
     ctx_.store.Execute(sql::SetPasswordHash, {HashPassword(password), a.id});
     ctx_.store.Execute(sql::DeleteRecovery, {a.id});
     ctx_.store.Execute(sql::DeleteSessionsOf, {a.id});

@@ -19,6 +19,8 @@ public:
 
     // The charged display-name change: free while the account holds no "PreviousNameChange".
     static constexpr std::int64_t kNameChangeCost = 3000;
+    // Wrong codes a recovery code takes before it is void.
+    static constexpr std::int64_t kRecoveryAttempts = 5;
     // Verification mails to one address within an hour.
     static constexpr std::int64_t kVerificationMails = 3;
 

@@ -34,4 +34,10 @@ private:
     Error error_;
 };
 
+// Fails the request but keeps what it stored: a counted wrong try must outlast its refusal.
+class StoredServiceError : public ServiceError {
+public:
+    using ServiceError::ServiceError;
+};
+
 }  // namespace backend

@@ -15,7 +15,8 @@
 // "AddUsernamePassword" {Username, Email, Password} -> {Username}  errors 1011, 1005, 1006, 1008
 // "AddOrUpdateContactEmail" {EmailAddress}                        error 1005
 // "SendAccountRecoveryEmail" {Email}  queues a mail with a one-hour code (same answer for any address)
-// "ResetPassword"      {Email, Code, Password}                     error 1142
+// "ResetPassword"      {Email, Code, Password}                     error 1142; the code is void
+//    after five wrong tries
 // "SendVerificationCode" {Email}  mails a six-digit code, valid one hour      error 1005; 1095
 //    after three mails to the address within an hour
 // "CheckVerificationCode" {Email, Code} -> {Verified, AttemptsLeft?}  five tries; error 1142 when

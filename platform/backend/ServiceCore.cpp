@@ -129,7 +129,13 @@ Json ServiceCore::Handle(const Json& request, const Peer& peer) {
                 Transaction tx(store_);
                 Call call{body, {}, peer};
                 if (entry->needsSession) call.player = accounts_->PlayerOfToken(request.value("Token", std::string()));
-                Json result = entry->handler(call);
+                Json result;
+                try {
+                    result = entry->handler(call);
+                } catch (const StoredServiceError&) {
+                    tx.Commit();
+                    throw;
+                }
                 tx.Commit();
                 reply["Result"] = std::move(result);
                 break;

@@ -55,7 +55,7 @@ public:
     void RunSeasonJob(bool force = false);
     const ServiceOptions& options() const { return options_; }
 
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
     int SchemaVersion();
 
 private:

@@ -81,6 +81,11 @@ const std::vector<Migration>& Migrations() {
              "category TEXT NOT NULL, report TEXT NOT NULL, relayed DOUBLE PRECISION, attempts INTEGER NOT NULL DEFAULT 0)",
              "CREATE INDEX feedback_reports_created ON feedback_reports (created, id)",
          }},
+        // Wrong recovery codes are counted, so a code cannot be guessed within its hour.
+        {6,
+         {
+             "ALTER TABLE recovery_codes ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0",
+         }},
     };
     return migrations;
 }

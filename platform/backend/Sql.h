@@ -77,9 +77,10 @@ inline constexpr const char* DeleteSessionsOf = "DELETE FROM sessions WHERE play
 
 // ---- recovery codes and the outbox ----
 inline constexpr const char* InsertRecovery =
-    "INSERT INTO recovery_codes (player, code_hash, expires) VALUES (?, ?, ?) "
-    "ON CONFLICT (player) DO UPDATE SET code_hash = excluded.code_hash, expires = excluded.expires";
-inline constexpr const char* RecoveryOf = "SELECT code_hash, expires FROM recovery_codes WHERE player = ?";
+    "INSERT INTO recovery_codes (player, code_hash, expires, attempts) VALUES (?, ?, ?, 0) "
+    "ON CONFLICT (player) DO UPDATE SET code_hash = excluded.code_hash, expires = excluded.expires, attempts = 0";
+inline constexpr const char* RecoveryOf = "SELECT code_hash, expires, attempts FROM recovery_codes WHERE player = ?";
+inline constexpr const char* CountRecoveryAttempt = "UPDATE recovery_codes SET attempts = attempts + 1 WHERE player = ?";
 inline constexpr const char* DeleteRecovery = "DELETE FROM recovery_codes WHERE player = ?";
 inline constexpr const char* PutVerification =
     "INSERT INTO verification_codes (player, email, code_hash, expires, attempts) VALUES (?, ?, ?, ?, 0) "

@@ -338,3 +338,34 @@ TEST_F(TestCodeAccountsTest, AFixedCodeIsBoundTimedAndCountedLikeADrawnOne) {
 
 }  // namespace
 }  // namespace backendtest
+
+namespace backendtest {
+namespace {
+
+TEST_F(AccountsTest, ARecoveryCodeIsVoidAfterFiveWrongTriesAndANewOneStartsOver) {
+    Admin().CreateAccount({.email = "r@x.org", .password = "oldpass"});
+    auto code = [&] {
+        std::string c;
+        for (const auto& mail : Admin().Outbox(true)) {
+            std::smatch m;
+            if (std::regex_search(mail.body, m, std::regex("Recovery code: ([A-Z0-9]+)"))) c = m[1].str();
+            Admin().MarkMailSent(mail.id);
+        }
+        return c;
+    };
+    Ok(0, "SendAccountRecoveryEmail", {{"Email", "r@x.org"}});
+    const std::string first = code();
+    const Json wrong{{"Email", "r@x.org"}, {"Code", first == "AAAAA" ? "BBBBB" : "AAAAA"}, {"Password", "newpass"}};
+    for (int i = 0; i < 5; ++i) Fail(0, "ResetPassword", wrong, Code::InvalidEmailOrPassword);
+    Fail(0, "ResetPassword", {{"Email", "r@x.org"}, {"Code", first}, {"Password", "newpass"}}, Code::InvalidEmailOrPassword);
+    Ok(0, "LoginWithEmail", {{"Email", "r@x.org"}, {"Password", "oldpass"}});
+
+    Ok(0, "SendAccountRecoveryEmail", {{"Email", "r@x.org"}});
+    const std::string second = code();
+    for (int i = 0; i < 4; ++i) Fail(0, "ResetPassword", wrong, Code::InvalidEmailOrPassword);
+    Ok(0, "ResetPassword", {{"Email", "r@x.org"}, {"Code", second}, {"Password", "newpass"}});
+    Ok(0, "LoginWithEmail", {{"Email", "r@x.org"}, {"Password", "newpass"}});
+}
+
+}  // namespace
+}  // namespace backendtest
