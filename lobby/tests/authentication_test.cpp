@@ -67,7 +67,6 @@ protected:
         ASSERT_TRUE(Press(i, "AccountButton"));
         ASSERT_TRUE(RunUntil([&] { return Shown(i, "AccountPanel") != nullptr; }, 2));
         ASSERT_TRUE(Press(i, entry)) << entry;
-        Step(30);
     }
     // Registration up to the code panel with the address and password.
     void AskForCode(std::size_t i, const std::string& email, const std::string& password) {
