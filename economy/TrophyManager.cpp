@@ -36,8 +36,9 @@ void TrophyManager::Awake() {
     IncreaseXPNoAnimation(g->EarnRewards ? g->PenaltyRelieve : 0);
     if (!g->EarnRewards) return;
     Show(Screen);
-    // Trophies of a closing season would go to a board about to be reset.
-    if (g->SeasonIsOver()) g->NewTrophy = 0;
+    // Trophies of a closing season would go to a board about to be reset. Until the board has
+    // answered with its reset time the season is not known to close: the trophies stay.
+    if (g->NextReset && g->SeasonIsOver()) g->NewTrophy = 0;
     NumberOfTrophies = g->NewTrophy;
     if (NumberOfTrophies > 0) {
         if (TrohpyText) TrohpyText->text = "+" + std::to_string(NumberOfTrophies);

@@ -26,20 +26,32 @@ void JoinRoomInvitation::Initialize(const std::string& sender_name, const std::s
     SenderID = sender_id;
     if (AudioManger* audio = AudioManger::instance()) audio->PlaySound("Invite");
 
-    const Localization& words = Words();
-    const std::string type = TableOptionTexts::GameTypeText(words, game_mode);
-    const std::string pace = TableOptionTexts::SpeedText(words, speed);
-    const std::string scoring = words.Translate("GameScoreType") + " " + TableOptionTexts::ScoreTypeText(words, score_type);
-    const std::string score = std::to_string(game_end_score);
-    if (RoomSpecification) {
-        if (room.rfind("Shelem", 0) == 0)
-            RoomSpecification->SetText(TextFormat::Format("{0} - {1} - {2} - {3}", {score, type, pace, scoring}), true);
-        else if (room.rfind("Hokm", 0) == 0)
-            RoomSpecification->SetText(TextFormat::Format("{0}x - {1} - {2}", {score, type, pace}), true);
-    }
+    gameMode_ = game_mode;
+    endScore_ = game_end_score;
+    speed_ = speed;
+    scoreType_ = score_type;
+    Describe();
     // A card filled while shown asks for the sender now; otherwise when it is shown.
     asked_ = false;
     if (gameObject()->activeInHierarchy()) OnEnable();
+}
+
+void JoinRoomInvitation::Describe() {
+    const Localization& words = Words();
+    shownLanguage_ = words.CurrentLanguage;
+    const std::string type = TableOptionTexts::GameTypeText(words, gameMode_);
+    const std::string pace = TableOptionTexts::SpeedText(words, speed_);
+    const std::string scoring = words.Translate("GameScoreType") + " " + TableOptionTexts::ScoreTypeText(words, scoreType_);
+    const std::string score = std::to_string(endScore_);
+    if (!RoomSpecification) return;
+    if (RoomName.rfind("Shelem", 0) == 0)
+        RoomSpecification->SetText(TextFormat::Format("{0} - {1} - {2} - {3}", {score, type, pace, scoring}), true);
+    else if (RoomName.rfind("Hokm", 0) == 0)
+        RoomSpecification->SetText(TextFormat::Format("{0}x - {1} - {2}", {score, type, pace}), true);
+}
+
+void JoinRoomInvitation::Update() {
+    if (Words().CurrentLanguage != shownLanguage_) Describe();
 }
 
 void JoinRoomInvitation::OnEnable() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/presentation/Language.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 
@@ -39,10 +40,15 @@ public:
     void Awake() override;
     // Shown: the sender's picture and, from the sender's data, the rank badge.
     void OnEnable() override;
+    // A new language writes the table's settings again.
+    void Update() override;
 
 private:
     Localization& Words() const;
     ImageManager& Images() const;
     void Answered();
+    void Describe();
     bool asked_ = false;
+    int gameMode_ = 0, endScore_ = 0, speed_ = 0, scoreType_ = 0;
+    Language shownLanguage_ = Language::None;
 };

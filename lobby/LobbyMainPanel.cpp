@@ -22,6 +22,16 @@
 #include "social/RizaDuzi.h"
 
 namespace {
+engine::Routine SendTrophiesOnceTheSeasonIsKnown() {
+    for (int i = 0; i < 60; ++i) {
+        PlayFabGateway* gw = PlayFabGateway::Get();
+        if (!gw) co_return;
+        if (gw->NextReset) break;
+        co_await engine::WaitForSeconds(0.5);
+    }
+    if (PlayFabGateway* gw = PlayFabGateway::Get()) gw->UpdateLeaderBoards();
+}
+
 struct LobbyStatics {
     LobbyMainPanel* instance = nullptr;
 };
@@ -187,7 +197,10 @@ void LobbyMainPanel::Subscribe() {
 void LobbyMainPanel::Start() {
     engine::App& app = gameObject()->app();
     PlayFabGateway* gw = Gateway();
-    if (gw) gw->UpdateLeaderBoards();
+    // Whether the season closes is known once the board has told its reset time; trophies wait
+    // for that answer instead of being held back as if the season were over.
+    if (gw && gw->NextReset) gw->UpdateLeaderBoards();
+    else if (gw) StartCoroutine(SendTrophiesOnceTheSeasonIsKnown());
     app.time().keepAwake = true;
     app.time().targetFrameRate = 60;
     if (gw && gw->Ready) LoginToPhoton();

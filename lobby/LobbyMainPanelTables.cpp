@@ -497,10 +497,19 @@ void LobbyMainPanel::OnJoinRoomFailed(int code, const std::string& message) {
             return;
         }
         ErrorIn(ErrorDialog, words.Translate(TranslateKey::ErrorGameFull));
+    } else if (code == net::ErrorCode::KickedFromRoom) {
+        ErrorIn(ErrorDialog, Phrase("KickFromRoom"));
     } else {
         engine::Debug::LogError(message);
         ErrorIn(ErrorDialog, words.Translate(TranslateKey::ErrorUnableJoin));
     }
+    // Still in the lobby, which a failed join does not leave: the list and its buttons again,
+    // the game the player left offered while its marks stay.
+    if (c.InLobby()) {
+        ActivateMainMenuButtons();
+        if (RoomListPanel) SetActivePanel(RoomListPanel->name, "None");
+    }
+    SetShown(RejoinButton, prefs.HasKey(Keys::RoomName));
     // A failed rejoin goes back to the list: a new table would drop the game's pending rewards.
     if (FriendlyTable || ownGame) JoinLobby();
     else OnCreateRoomButtonClicked();

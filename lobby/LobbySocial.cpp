@@ -21,12 +21,16 @@
 
 namespace {
 
-// The invitation cards stand one under the other below the header.
+// The invitation cards stand one above the other over the foot of the table list, clear of its
+// title and first rows.
 void Restack(engine::GameObject* holder) {
     int shown = 0;
     for (auto& child : holder->children()) {
         if (!child->activeSelf() || child->IsDestroying()) continue;
-        if (auto* rt = child->GetComponent<ui::RectTransform>()) rt->anchoredPosition = {0, -64.0f - 132.0f * static_cast<float>(shown)};
+        if (auto* rt = child->GetComponent<ui::RectTransform>()) {
+            rt->anchor = {0.5f, 0};
+            rt->anchoredPosition = {0, 62.0f + 132.0f * static_cast<float>(shown)};
+        }
         ++shown;
     }
 }
@@ -35,7 +39,7 @@ void Restack(engine::GameObject* holder) {
 // the table list's watch.
 void WireInvitations(LobbyBuildContext& c, FriendPanelOperations* friends) {
     if (!friends) return;
-    engine::GameObject* holder = ScreenKit::Rect("RoomInvitations", c.overlay, {1, 1}, {-250, -84}, {470, 10});
+    engine::GameObject* holder = ScreenKit::Rect("RoomInvitations", c.overlay, {0.5f, 0}, {230, LobbyScene::FooterHeight + 12}, {470, 10});
     friends->RoomInvitationParent = engine::Ref<engine::GameObject>(holder);
     engine::Ref<engine::GameObject> cards(holder);
     friends->InvitationPrefab = [cards](engine::GameObject* parent, const FriendPanelOperations::Invitation& i) {

@@ -80,7 +80,7 @@ RoomListEntry* LobbyTableList::BuildRow(GameObject* parent) {
     row->SetActive(false);
     auto* e = row->AddComponent<RoomListEntry>();
     Ref<RoomListEntry> self(e);
-    GameObject* content = Rect("Content", row, {0.5f, 0.5f}, {0, 0}, {RowWidth, RowHeight});
+    GameObject* content = Rect("Content", row, {0.5f, 0.5f}, {0, 0}, {0, 0});
     content->GetComponent<ui::RectTransform>()->stretch = true;
     content->SetActive(false);
     e->Content = RefOf(content);
@@ -117,7 +117,7 @@ RoomListEntry* LobbyTableList::BuildRow(GameObject* parent) {
     e->SwordTransform = RefOf(sword);
 
     // The table's settings.
-    e->ScoreText = RefOf(Small(content, "ScoreText", {440, 28}, {150, 28}, 22, kGold, true));
+    e->ScoreText = RefOf(Small(content, "ScoreText", {440, 30}, {150, 28}, 22, kGold, true));
     e->GameModeText = RefOf(Small(content, "GameModeText", {440, 4}, {150, 22}, 15));
     e->GameSpeed = RefOf(Small(content, "GameSpeed", {440, -17}, {150, 20}, 14, kDim));
     e->ScoreTypeText = RefOf(Small(content, "ScoreTypeText", {440, -37}, {150, 20}, 14, kDim));
@@ -162,9 +162,9 @@ JoinRoomInvitation* LobbyTableList::BuildInvitationCard(GameObject* parent) {
     c->Rank = RefOf(badge->AddComponent<ui::Image>("Rank/0"));
     badge->SetActive(false);
     c->ImageObject = RefOf(badge);
-    Translated(Label(card, "Title", {0.5f, 1}, {48, -18}, {350, 24}, "", 15, kGold), "InviteToRoom");
+    Translated(Label(card, "Title", {0.5f, 1}, {48, -16}, {350, 24}, "", 15, kGold), "InviteToRoom");
     c->Sender = RefOf(Label(card, "Sender", {0.5f, 1}, {48, -42}, {350, 26}, "", 20, engine::Color::white(), true));
-    c->RoomSpecification = RefOf(Label(card, "RoomSpecification", {0.5f, 1}, {48, -66}, {350, 22}, "", 15, kDim));
+    c->RoomSpecification = RefOf(Label(card, "RoomSpecification", {0.5f, 1}, {48, -68}, {350, 22}, "", 15, kDim));
     auto answer = [self](void (JoinRoomInvitation::*fn)()) {
         return [self, fn] {
             if (self) (self.get()->*fn)();
