@@ -175,6 +175,11 @@ void BuildSettingsSide(GameObject* box, Settings* page, SettingOperations* sound
     page->RecoveryButton = WordButton(box, "RecoveryButton", {1, 1}, {x, -442}, {300, 48}, "AccountRecovery", [leaveFor] {
                                leaveFor("RecoveryFeedback");
                            })->gameObject();
+    // The bug report, and the moderators' picture review (the service turns away anyone else).
+    WordButton(box, "FeedbackButton", {1, 1}, {x - 112, -554}, {216, 48}, "ReportBug", [leaveFor] { leaveFor("Feedback"); });
+    WordButton(box, "PictureReviewButton", {1, 1}, {x + 112, -554}, {216, 48}, "ReviewPictures", [leaveFor] {
+        leaveFor("PictureReview");
+    });
     auto* remove = WordButton(box, "DeleteAccountButton", {1, 1}, {x, -498}, {300, 48}, "DeleteAccount", Call(s, [](Settings& p) { p.DeleteMyAccount(); }));
     if (auto* img = remove->gameObject()->GetComponent<ui::Image>()) img->color = {0.75f, 0.22f, 0.22f, 1};
 }

@@ -14,8 +14,8 @@ class SettingOperations;
 namespace SettingsScreen {
 
 struct Options {
-    // Opens another screen by its lobby name ("Store", "Referral", "RecoveryFeedback"); none:
-    // nothing opens.
+    // Opens another screen by its lobby name ("Store", "Referral", "Feedback", "RecoveryFeedback",
+    // "PictureReview"); none: nothing opens.
     std::function<void(const std::string&)> OpenPanel;
     std::function<void(const std::string&)> OpenURL;
     // Where the button that opens the page goes (none: no button), and its place there.

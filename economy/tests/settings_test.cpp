@@ -368,9 +368,12 @@ TEST_F(SettingsTest, ThePageShowsThePlayerAndItsGates) {
     EXPECT_TRUE(Shown("ProfilePicturePanel"));
     page.open();
     EXPECT_FALSE(Shown("ProfilePicturePanel"));
-    ASSERT_TRUE(Press(Root(), "SettingPanel/Box/RecoveryButton"));
-    EXPECT_EQ(opened, std::vector<std::string>{"RecoveryFeedback"});
-    EXPECT_FALSE(Root()->activeSelf()) << "the page steps aside for the form";
+    for (const char* button : {"RecoveryButton", "FeedbackButton", "PictureReviewButton"}) {
+        page.open();
+        ASSERT_TRUE(Press(Root(), std::string("SettingPanel/Box/") + button)) << button;
+        EXPECT_FALSE(Root()->activeSelf()) << button << ": the page steps aside for the form";
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"RecoveryFeedback", "Feedback", "PictureReview"}));
 }
 
 TEST_F(SettingsTest, LevelGatesOfThePictureAndTheReferral) {
