@@ -166,9 +166,11 @@ void PlayFabGateway::LoadPayload(const Json& payload) {
         SyncStatics();
     }
 
-    // 7 to 12.
+    // 7 to 12. The service charges for a rename once it keeps the time of one, so the free
+    // change follows that entry on every load, whoever made the change.
     if (auto change = Entry(userData, "PreviousNameChange")) {
         data.PreviousNameChange = *change;
+        FreeChangeName = false;
     } else {
         data.PreviousNameChange = kDefaultNameChange;
         FreeChangeName = true;

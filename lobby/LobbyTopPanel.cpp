@@ -130,6 +130,7 @@ void LobbyTopPanel::OnEnable() {
     gw->MyMembershipCallback.Add([this](const std::string& old_group, const std::string& new_group,
                                         const std::string& group) { MyMembershipCallback(old_group, new_group, group); },
                                  this);
+    gw->ClanCreationCallback.Add([this](int, bool) { OnClanCreated(); }, this);
     gw->MyInfoRefresh.Add([this](const PlayFabGateway::Json&) { RefreshLevel(); }, this);
     gw->NameUpdateCallBack.Add([this](const std::string& name) { OnNameChangeSuccess(name); }, this);
 }
@@ -138,6 +139,7 @@ void LobbyTopPanel::OnDisable() {
     if (PlayFabGateway* gw = subscribed_.get()) {
         gw->GroupApplicationsCallback.RemoveOwner(this);
         gw->MyMembershipCallback.RemoveOwner(this);
+        gw->ClanCreationCallback.RemoveOwner(this);
         gw->MyInfoRefresh.RemoveOwner(this);
         gw->NameUpdateCallBack.RemoveOwner(this);
     }
@@ -210,6 +212,12 @@ void LobbyTopPanel::MyMembershipCallback(const std::string& old_group, const std
         if (ErrorDialog) ErrorDialog->Show("", TextFormat::Format(Words().Translate("ClanKicked"), {old_group}));
         if (hub) hub->LeaveChannel(group);
     }
+}
+
+void LobbyTopPanel::OnClanCreated() {
+    PlayFabGateway* gw = PlayFabGateway::Get();
+    social::RizaDuzi* hub = social::RizaDuzi::Instance();
+    if (gw && hub && gw->HasJoinedClan()) hub->JoinChannel(gw->GetMyGroupId());
 }
 
 void LobbyTopPanel::NewGroupApplications(std::size_t applications, bool show_notifications) {

@@ -69,6 +69,8 @@ public:
     void ShowName(const std::string& name);
     void MyMembershipCallback(const std::string& old_group, const std::string& new_group, const std::string& group);
     void NewGroupApplications(std::size_t applications, bool show_notifications);
+    // The founder of a new clan joins its channel at once (the membership callback is not raised).
+    void OnClanCreated();
 
     // ---- buttons ----
     void OnExitClick();

@@ -184,6 +184,28 @@ TEST_F(PlayerDataTest, LoadKeepsWhatDisappearsExceptVip) {
     EXPECT_EQ(PlayFabOperation::UserName(), "Imposed Name");
 }
 
+TEST_F(PlayerDataTest, TheFreeNameChangeFollowsTheServiceOnEveryLoad) {
+    Player& p = SignedIn("rename");
+    PlayFabGateway& g = *p.gateway;
+    ASSERT_TRUE(g.FreeChangeName);
+    engine::App::Scope s(*p.app);
+    auto reload = [&] {
+        const auto loaded = [&] { return p.Count("Player data of " + g.PlayFabID + ":", engine::LogType::Log); };
+        const int before = loaded();
+        g.GetPlayerInfo(g.PlayFabID);
+        ASSERT_TRUE(RunUntil([&] { return loaded() > before; }));
+    };
+    // A stale flag of either kind is replaced by what the service keeps.
+    g.FreeChangeName = false;
+    reload();
+    EXPECT_TRUE(g.FreeChangeName) << "no rename kept yet";
+    // Renamed from another device: the service now charges.
+    Admin().SetUserData(g.PlayFabID, "PreviousNameChange", "2026-12-20T10:00:00.0000000Z", false);
+    reload();
+    EXPECT_FALSE(g.FreeChangeName);
+    EXPECT_EQ(g.Data.PreviousNameChange, "2026-12-20T10:00:00.0000000Z");
+}
+
 TEST_F(PlayerDataTest, AnotherPlayerSeesOnlyPublicData) {
     Player& a = SignedIn("first");
     const std::string firstId = a.gateway->PlayFabID;

@@ -120,13 +120,12 @@ protected:
         Reload(p);
         return p;
     }
-    // The name change is paid for: the last one was `daysAgo` days ago. (A gateway learns that
-    // from its own paid change; one signed in before keeps its free change until then.)
+    // The name change is paid for: the last one was `daysAgo` days ago.
     void NotFree(Player& p, int daysAgo = 40) {
         const double when = ServiceNow() - daysAgo * 86400.0;
         Admin().SetUserData(p.gateway->PlayFabID, "PreviousNameChange", backend::ServiceClock::FormatRoundTrip(when), false);
         Reload(p);
-        p.gateway->FreeChangeName = false;
+        ASSERT_FALSE(p.gateway->FreeChangeName) << "the reload follows the service";
     }
     bool Shown(const std::string& path) { return EconomyRig::Shown(Root(), path); }
     using EconomyRig::Shown;

@@ -178,6 +178,7 @@ TEST_F(HeaderFooter, TheClanChannelFollowsTheMembership) {
             return std::find(list.begin(), list.end(), channel) != list.end();
         });
     };
+    ASSERT_TRUE(RunUntil([&] { return joined(0); }, 5)) << "the founder's header joins the new clan's channel";
     In(1, [&] { bob->ApplyToGroup(group); });
     RunFor(1);
     In(0, [&] { leila->AcceptGroupApplication({bob->EntityId, bob->PlayFabID, 20, bob->NickName}); });
