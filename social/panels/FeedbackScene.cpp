@@ -90,10 +90,10 @@ GameObject* ReviewTile(GameObject* parent) {
 
 }  // namespace
 
-CustomFeedback* FeedbackScene::BuildForm(GameObject* parent, const FormSpec& spec, const FeedbackSceneOptions& options) {
+CustomFeedback* FeedbackScene::BuildForm(GameObject* parent, const FormLayout& layout, const FeedbackSceneOptions& options) {
     // The holder stays active so the form can be found by its name; the body shows while open.
-    const Vec2 size{620, 190 + 82.0f * static_cast<float>(spec.fields.size())};
-    GameObject* holder = B::Rect(spec.object, parent, kMiddle, {0, 0}, size);
+    const Vec2 size{620, 190 + 82.0f * static_cast<float>(layout.fields.size())};
+    GameObject* holder = B::Rect(layout.object, parent, kMiddle, {0, 0}, size);
     auto* form = holder->AddComponent<FeedbackForm>();
     auto* custom = holder->AddComponent<CustomFeedback>();
     holder->AddComponent<ReporterInfoCollector>();
@@ -102,18 +102,18 @@ CustomFeedback* FeedbackScene::BuildForm(GameObject* parent, const FormSpec& spe
     form->Body = engine::Ref<GameObject>(body);
     form->Categories = kBoard;
     custom->MyFeedbackForm = engine::Ref<FeedbackForm>(form);
-    custom->Category = spec.category;
-    custom->PostFeedBackMessage = spec.sentMessage;
-    custom->MinimumDetailLength = spec.minimumDetailLength;
+    custom->Category = layout.category;
+    custom->PostFeedBackMessage = layout.sentMessage;
+    custom->MinimumDetailLength = layout.minimumDetailLength;
     custom->Translator = options.translator;
 
     engine::Ref<CustomFeedback> self(custom);
     engine::Ref<FeedbackForm> formRef(form);
-    B::Phrase("Title", body, kTop, {0, -32}, {520, 36}, spec.title, 24, B::Accent, true);
+    B::Phrase("Title", body, kTop, {0, -32}, {520, 36}, layout.title, 24, B::Accent, true);
     // Labels start where the language's lines start.
     const bool rtl = PanelSupport::Words(options.translator).CurrentLanguage == Language::Farsi;
     float y = -84;
-    for (const char* wanted : spec.fields) {
+    for (const char* wanted : layout.fields) {
         for (const FieldSpec& f : kFields) {
             if (std::string(wanted) != f.name) continue;
             ui::Text* label = B::Phrase(std::string(f.name) + "Label", body, kTop, {0, y}, {540, 26}, f.label, 17, B::Dim);

@@ -35,7 +35,7 @@ public:
     static FeedbackPanels Install(engine::GameObject* parent, const RegisterOpener& registerOpener,
                                   const FeedbackSceneOptions& options = {});
 
-    struct FormSpec {
+    struct FormLayout {
         const char* object;
         const char* category;
         const char* title;          // phrase
@@ -43,6 +43,6 @@ public:
         int minimumDetailLength;
         std::vector<const char*> fields;  // "Name", "LevelShelem", "LevelHokm", "Device", "BankNumber", "Details"
     };
-    static CustomFeedback* BuildForm(engine::GameObject* parent, const FormSpec& spec, const FeedbackSceneOptions& options);
+    static CustomFeedback* BuildForm(engine::GameObject* parent, const FormLayout& layout, const FeedbackSceneOptions& options);
     static AdminOperations* BuildReview(engine::GameObject* parent, const FeedbackSceneOptions& options);
 };
