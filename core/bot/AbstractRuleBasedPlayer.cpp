@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/cards/Card.h"
+#include "core/constants/Constants.h"
 #include "core/util/Utils.h"
 #include "platform/engine/Log.h"
 
@@ -69,25 +70,46 @@ void AbstractRuleBasedPlayer::RequestDecision() {
     CurrentMode = DataManager->GetGameMode(true);
     if (static_cast<int>(CurrentMode) < 0 || static_cast<int>(CurrentMode) > kLastGameMode) CurrentMode = GameMode::Normal;
     LeaderId = DataManager->GetCurrentLeader(true);
-    Trump();  // the jokers take the record's trump before any card is judged
+    // The jokers take the record's trump before any card is judged.
+    FactsScope facts(*this);
     const Cards& pool = DataManager->DrawPoolOfCards(true);
     turn = DataManager->GetTurn(true);
 
     GetAllPlayedCards();
+    DropMasks();
 
     my_id = CurrentPlayerId;
     RelativePositionToLeader = (my_id - LeaderId + 4) % 4;
+    ReadSeatFacts(my_id);
 
     MyCards = PlayerCards[my_id];
     if (!MyCards) {
         const Cards* hand = DataManager->PlayerCards(my_id, true);
         MyCards = std::make_shared<Cards>(hand ? *hand : Cards{});
-        // Cards of equal value keep their byte order.
-        std::stable_sort(MyCards->begin(), MyCards->end(), [this](std::uint8_t a, std::uint8_t b) {
-            return GetCardPureValue(a) < GetCardPureValue(b);
-        });
+        // Cards of equal value keep their byte order: an insertion sort on the values, which is
+        // stable and, for a hand, quicker than a merge sort with its buffer.
+        Cards& mine = *MyCards;
+        std::array<int, 64> value{};
+        if (mine.size() <= value.size()) {
+            for (std::size_t i = 0; i < mine.size(); ++i) {
+                const std::uint8_t c = mine[i];
+                const int v = GetCardPureValue(c);
+                std::size_t j = i;
+                for (; j > 0 && value[j - 1] > v; --j) {
+                    mine[j] = mine[j - 1];
+                    value[j] = value[j - 1];
+                }
+                mine[j] = c;
+                value[j] = v;
+            }
+        } else {
+            std::stable_sort(mine.begin(), mine.end(), [this](std::uint8_t a, std::uint8_t b) {
+                return GetCardPureValue(a) < GetCardPureValue(b);
+            });
+        }
         PlayerCards[my_id] = MyCards;
     }
+    DropMasks();
 
     SetSmartValueForBot();
 
@@ -95,7 +117,6 @@ void AbstractRuleBasedPlayer::RequestDecision() {
     const int inTrick = std::min<int>(turn, static_cast<int>(pool.size()));
     CurrentTrick.assign(pool.end() - inTrick, pool.end());
 
-    BuildSeenMask();
     const bool first_play = IsItFirstPlay();
     std::uint8_t card = 255;
     switch (turn) {
@@ -107,9 +128,11 @@ void AbstractRuleBasedPlayer::RequestDecision() {
             engine::Debug::LogError("Rule based player asked to play into a full trick");
             break;
     }
-    seenMaskValid_ = false;
+    DropMasks();
     CurrentTrick.clear();
     card = EnsurePlayable(card);
+    // The table may play the card at once: the record moves on from here.
+    CloseFacts();
     PlayCardCallback.Raise(card);
 }
 
@@ -127,9 +150,10 @@ std::uint8_t AbstractRuleBasedPlayer::EnsurePlayable(std::uint8_t card) {
                               ", which seat " + std::to_string(my_id) + " can't play; playing a legal card");
     std::uint8_t best = 255;
     int bestValue = 0;
+    const Suits led = LedSuit();
     for (std::uint8_t c : *hand) {
         if (c == card || !DataManager->CanPlayThisCard(c)) continue;
-        const int v = GetBotCardValue(c, LedSuit());
+        const int v = GetBotCardValue(c, led);
         if (best == 255 || v < bestValue) {
             best = c;
             bestValue = v;
@@ -161,7 +185,8 @@ std::optional<AbstractRuleBasedPlayer::PlayedCardFacts> AbstractRuleBasedPlayer:
         auto it = std::find(copy->begin(), copy->end(), card);
         if (it != copy->end()) copy->erase(it);
     }
-    const Suits suit = Card::GetSuit(card);
+    DropMasks();
+    const Suits suit = SuitOf(card);
     if (suit == L) {
         HasPlayerThisSuit.Set(seat, L, true);
     } else {
@@ -172,10 +197,12 @@ std::optional<AbstractRuleBasedPlayer::PlayedCardFacts> AbstractRuleBasedPlayer:
 
     LeaderId = DataManager->GetCurrentLeader(true);
     GetAllPlayedCards();
+    DropMasks();
     return PlayedCardFacts{seat, suit, L, T};
 }
 
 void AbstractRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
+    const FactsScope scope(*this);
     const auto facts = ObservePlayedCard(card);
     if (!facts) return;
     const int seat = facts->seat;
@@ -205,6 +232,10 @@ void AbstractRuleBasedPlayer::GetAllPlayedCards() { engine::Debug::LogError("Abs
 int AbstractRuleBasedPlayer::GetCardPureValue(std::uint8_t card) {
     if (!Card::IsCardValue(card)) return -1;
     const Ranks rank = Card::GetRank(card);
+    if (facts_.valid) {
+        const int value = ValueIn(*facts_.pure, rank);
+        return value != kNoValue ? value : ValueIn(NormalValues, rank);
+    }
     const GameMode mode = DataManager ? DataManager->GetGameMode(true) : CurrentMode;
     const RankValues* table = &NormalValues;
     if (mode == GameMode::Naras) table = &NaresValues;
@@ -221,17 +252,17 @@ int AbstractRuleBasedPlayer::GetBotCardValue(std::uint8_t card, Suits /*suit*/) 
     }
     const int* smart = SmartValue.find(card);
     int value = smart ? *smart : GetCardPureValue(card);
-    if (Card::GetSuit(card) == Trump()) value += 100;
+    if (SuitOf(card) == Trump()) value += 100;
     return value;
 }
 
 std::uint8_t AbstractRuleBasedPlayer::PlayLowestCard(Suits suit, bool best) {
-    const bool has = DataManager->HasSuit(DataManager->GetCurrentTurnPlayer(true), suit);
+    const bool has = SeatHoldsSuit(facts_.seat >= 0 ? facts_.seat : DataManager->GetCurrentTurnPlayer(true), suit);
     const Cards& hand = Hand();
     std::uint8_t chosen = 255;
     int lowest = 255;
     for (std::uint8_t c : hand) {
-        if (has && Card::GetSuit(c) != suit) continue;
+        if (has && SuitOf(c) != suit) continue;
         const int v = GetBotCardValue(c, suit);
         if (v < lowest) {
             lowest = v;
@@ -246,20 +277,20 @@ std::uint8_t AbstractRuleBasedPlayer::PlayLowestCard(Suits suit, bool best) {
     if (!best || CurrentMode != GameMode::Normal) return chosen;
 
     // Climb the run above the lowest card: point cards extend it but are kept back.
-    const Suits chosenSuit = Card::GetSuit(chosen);
+    const Suits chosenSuit = SuitOf(chosen);
     int v = GetCardPureValue(chosen);
     std::uint8_t climbed = chosen;
     for (std::uint8_t c : hand) {
-        if (Card::GetSuit(c) != chosenSuit || GetCardPureValue(c) != v + 1) continue;
+        if (SuitOf(c) != chosenSuit || GetCardPureValue(c) != v + 1) continue;
         ++v;
-        if (!Utils::IsItFat(c)) climbed = c;
+        if (!IsFat(c)) climbed = c;
     }
     return climbed;
 }
 
 bool AbstractRuleBasedPlayer::IsItBestInSuit(std::uint8_t card) {
     if (!Card::IsCardValue(card)) return false;
-    const Suits suit = Card::GetSuit(card);
+    const Suits suit = SuitOf(card);
     if (WithJoker && suit == Trump()) {
         for (std::uint8_t joker : {Card::JokerValueR, Card::JokerValueB}) {
             if (card == joker) {
@@ -283,23 +314,26 @@ bool AbstractRuleBasedPlayer::IsItBestInSuit(std::uint8_t card) {
     return false;
 }
 
-void AbstractRuleBasedPlayer::BuildSeenMask() {
-    seenMaskValid_ = false;
+void AbstractRuleBasedPlayer::BuildMasks() {
+    DropMasks();
+    masksBuilt_ = true;
     // Missing lists keep the searching path, which warns about them.
-    if (!AllPlayedCards || !MyCards) return;
-    std::uint64_t mask = 0;
-    auto add = [&mask](const Cards& list) {
+    if (!MyCards) return;
+    auto maskOf = [](const Cards& list) {
+        std::uint64_t mask = 0;
         for (std::uint8_t c : list)
             if (c < 64) mask |= std::uint64_t{1} << c;
+        return mask;
     };
-    add(*AllPlayedCards);
-    add(*MyCards);
-    if (WidowCards) add(*WidowCards);
-    seenMask_ = mask;
+    heldMask_ = maskOf(*MyCards);
+    heldMaskValid_ = true;
+    if (!AllPlayedCards) return;
+    seenMask_ = heldMask_ | maskOf(*AllPlayedCards) | (WidowCards ? maskOf(*WidowCards) : 0);
     seenMaskValid_ = true;
 }
 
 bool AbstractRuleBasedPlayer::HaveISeenThisCard(std::uint8_t card) {
+    if (facts_.valid && !masksBuilt_) BuildMasks();
     if (seenMaskValid_ && card < 64) return (seenMask_ >> card) & 1;
     auto in = [card](const Cards& list) { return std::find(list.begin(), list.end(), card) != list.end(); };
     if (!AllPlayedCards) engine::Debug::LogWarning("AllPlayedCards is null");
@@ -322,10 +356,12 @@ std::uint8_t AbstractRuleBasedPlayer::GetBestCardSoFar(Suits suit) {
         engine::Debug::LogError("invalid use of best card");
         return 255;
     }
+    const bool led = facts_.valid && suit == facts_.led;
+    auto value = [&](std::uint8_t c) { return led ? TrickValue(c) : DataManager->GetCardValue(c, suit); };
     std::uint8_t best = CurrentTrick[0];
-    int bestValue = DataManager->GetCardValue(best, suit);
+    int bestValue = value(best);
     for (std::size_t i = 1; i < CurrentTrick.size(); ++i) {
-        const int v = DataManager->GetCardValue(CurrentTrick[i], suit);
+        const int v = value(CurrentTrick[i]);
         if (v > bestValue) {
             bestValue = v;
             best = CurrentTrick[i];
@@ -361,15 +397,15 @@ std::uint8_t AbstractRuleBasedPlayer::GetMyHintCard() {
     Suits S = Suits::NoSuits;
     bool found = false;
     for (auto it = hand.rbegin(); it != hand.rend(); ++it) {
-        if (Card::GetSuit(*it) != T && GetCardPureValue(*it) > 11) {
-            S = Card::GetSuit(*it);
+        if (SuitOf(*it) != T && GetCardPureValue(*it) > 11) {
+            S = SuitOf(*it);
             found = true;
             break;
         }
     }
     if (!found || S == Suits::NoSuits) return 255;
     for (std::uint8_t c : hand)
-        if (Card::GetSuit(c) == S && GetCardPureValue(c) < 10) return c;
+        if (SuitOf(c) == S && GetCardPureValue(c) < 10) return c;
     return 255;
 }
 
@@ -381,11 +417,65 @@ void AbstractRuleBasedPlayer::Log(std::string_view message) {
 // Helpers
 
 Suits AbstractRuleBasedPlayer::Trump() {
+    if (facts_.valid) return facts_.trump;
     return DataManager && DataManager->Data ? DataManager->GetCurrentTrump(true) : Suits::NoSuits;
 }
 
 Suits AbstractRuleBasedPlayer::LedSuit() {
+    if (facts_.valid) return facts_.led;
     return DataManager && DataManager->Data ? DataManager->GetCurrentSuit(true) : Suits::NoSuits;
+}
+
+void AbstractRuleBasedPlayer::OpenFacts() {
+    CloseFacts();
+    AbstractDataManager* dm = DataManager.get();
+    if (!dm || !dm->Data) return;
+    Facts f;
+    f.dm = dm;
+    f.trump = dm->GetCurrentTrump(true);  // Card's trump is the record's from here on
+    f.led = dm->GetCurrentSuit(true);
+    f.mode = dm->GetGameMode(true);
+    f.strength = &dm->StrengthTable(f.mode);
+    f.pure = f.mode == GameMode::Naras ? &NaresValues : f.mode == GameMode::AceNaras ? &AceNaresValues : &NormalValues;
+    f.valid = true;
+    facts_ = f;
+    ReadGameFacts();
+}
+
+void AbstractRuleBasedPlayer::CloseFacts() {
+    facts_ = Facts{};
+    DropMasks();
+}
+
+void AbstractRuleBasedPlayer::ReadSeatFacts(int seat) {
+    if (!facts_.valid) return;
+    facts_.seat = seat;
+    facts_.hand = facts_.dm->Data->PlayerCards(seat);
+    facts_.handSuits.fill(0);
+    if (facts_.hand)
+        for (std::uint8_t c : *facts_.hand) ++facts_.handSuits[static_cast<std::size_t>(AbstractDataManager::SuitWithTrump(c, facts_.trump))];
+}
+
+int AbstractRuleBasedPlayer::TrickValue(std::uint8_t card) {
+    if (!facts_.valid || !Card::IsCardValue(card)) return DataManager->GetCardValue(card, LedSuit());
+    const int value = ValueIn(*facts_.strength, Card::GetRank(card));
+    // No strength: the data manager logs it.
+    if (value < 0) return facts_.dm->GetCardValue(card, facts_.led);
+    const Suits suit = SuitOf(card);
+    if (suit == facts_.trump) return value + Constants::OffSET_TRUMP;
+    if (facts_.led == Suits::NoSuits || suit == facts_.led) return value + Constants::OffSET_SUIT;
+    return value;
+}
+
+bool AbstractRuleBasedPlayer::SeatHoldsSuit(int seat, Suits suit) {
+    if (!facts_.valid || seat != facts_.seat || !facts_.hand) return DataManager->HasSuit(seat, suit);
+    const int s = static_cast<int>(suit);
+    return s >= 0 && s < kLastSuit && facts_.handSuits[static_cast<std::size_t>(s)] > 0;
+}
+
+std::uint8_t AbstractRuleBasedPlayer::SeatCard(int seat, Suits suit, Ranks rank, bool include_hokm) {
+    if (!facts_.valid || seat != facts_.seat || !facts_.hand) return DataManager->GetCard(seat, suit, rank, include_hokm);
+    return AbstractDataManager::FindCard(*facts_.hand, facts_.trump, suit, rank, include_hokm);
 }
 
 const AbstractRuleBasedPlayer::Cards& AbstractRuleBasedPlayer::Hand() const {
@@ -393,7 +483,9 @@ const AbstractRuleBasedPlayer::Cards& AbstractRuleBasedPlayer::Hand() const {
     return MyCards ? *MyCards : kNone;
 }
 
-bool AbstractRuleBasedPlayer::Holds(std::uint8_t card) const {
+bool AbstractRuleBasedPlayer::Holds(std::uint8_t card) {
+    if (facts_.valid && !masksBuilt_) BuildMasks();
+    if (heldMaskValid_ && card < 64) return (heldMask_ >> card) & 1;
     const Cards& hand = Hand();
     return std::find(hand.begin(), hand.end(), card) != hand.end();
 }

@@ -17,6 +17,7 @@
 
 #include "core/bot/CardValueTable.h"
 #include "core/bot/SuitKnowledge.h"
+#include "core/cards/Card.h"
 #include "core/cards/CardEnums.h"
 #include "core/data/AbstractDataManager.h"
 #include "platform/engine/Component.h"
@@ -118,9 +119,27 @@ protected:
     // The record's trump; reading it also gives the jokers their suit.
     Suits Trump();
     Suits LedSuit();
+    // A card's suit as Card gives it (a joker's is the trump).
+    Suits SuitOf(std::uint8_t card) const {
+        if (card < Card::JokerValueB) return static_cast<Suits>(card % 4);
+        return facts_.valid && card <= Card::JokerValueR ? facts_.trump : Card::GetSuit(card);
+    }
+    // Trick strength against the led suit, as the data manager's GetCardValue gives it.
+    int TrickValue(std::uint8_t card);
+    // The data manager's HasSuit and GetCard for a seat's server hand.
+    bool SeatHoldsSuit(int seat, Suits suit);
+    std::uint8_t SeatCard(int seat, Suits suit, Ranks rank, bool include_hokm);
+    // A point card: Ten, Ace, Five or a joker (Utils::IsItFat).
+    static bool IsFat(std::uint8_t card) { return card < 64 && ((kFatCards >> card) & 1) != 0; }
     // Cards of the hand copy scanned from the lowest pure value up (or down from the highest).
     const Cards& Hand() const;
-    bool Holds(std::uint8_t card) const;
+    bool Holds(std::uint8_t card);
+    // True while a decision or the reading of a played card runs: the record holds still then,
+    // so what the queries read of it is read once.
+    bool HasFacts() const { return facts_.valid; }
+    // The game's own facts of the round, read when the record's are; games cache rule-set values
+    // here.
+    virtual void ReadGameFacts() {}
     // The chosen card when the turn seat holds it and may play it, else its cheapest legal card.
     std::uint8_t EnsurePlayable(std::uint8_t card);
 
@@ -135,10 +154,53 @@ protected:
     };
     std::optional<PlayedCardFacts> ObservePlayedCard(std::uint8_t card);
 
+    // Opens the facts for the call's length (nothing without a record); they close at its end.
+    class FactsScope {
+    public:
+        explicit FactsScope(AbstractRuleBasedPlayer& bot) : bot_(bot) { bot_.OpenFacts(); }
+        ~FactsScope() { bot_.CloseFacts(); }
+        FactsScope(const FactsScope&) = delete;
+        FactsScope& operator=(const FactsScope&) = delete;
+
+    private:
+        AbstractRuleBasedPlayer& bot_;
+    };
+
 private:
-    // Bit per card byte of the played, own and widow cards, built once per decision: the lists
-    // hold still while the seat decides, and the best-card checks ask about many cards.
+    static constexpr std::uint64_t kFatCards = [] {
+        std::uint64_t m = (std::uint64_t{1} << Card::JokerValueB) | (std::uint64_t{1} << Card::JokerValueR);
+        for (int s = 0; s < 4; ++s)
+            for (Ranks r : {Ranks::Five, Ranks::Ten, Ranks::Ace}) m |= std::uint64_t{1} << (static_cast<int>(r) * 4 + s);
+        return m;
+    }();
+
+    // What the queries read of the record while it holds still.
+    struct Facts {
+        bool valid = false;
+        AbstractDataManager* dm = nullptr;
+        Suits trump = Suits::NoSuits;
+        Suits led = Suits::NoSuits;
+        GameMode mode = GameMode::Normal;                       // the record's, as stored
+        const AbstractDataManager::RankTable* strength = nullptr;  // GetCardValue's table
+        const RankValues* pure = nullptr;                       // GetCardPureValue's table
+        int seat = -1;                                          // whose server hand is read
+        const Cards* hand = nullptr;
+        std::array<std::uint8_t, kLastSuit + 1> handSuits{};   // its cards by suit, jokers as trump
+    };
+    Facts facts_;
+    void OpenFacts();
+    void CloseFacts();
+    // The server hand of the seat about to decide.
+    void ReadSeatFacts(int seat);
+
+    // Bits per card byte of the own cards and of the played, own and widow cards, built on the
+    // first question while the facts are open: the lists hold still while the seat decides, and
+    // the best-card checks ask about many cards. Any change to the lists drops them.
+    std::uint64_t heldMask_ = 0;
     std::uint64_t seenMask_ = 0;
+    bool masksBuilt_ = false;
+    bool heldMaskValid_ = false;
     bool seenMaskValid_ = false;
-    void BuildSeenMask();
+    void BuildMasks();
+    void DropMasks() { masksBuilt_ = heldMaskValid_ = seenMaskValid_ = false; }
 };

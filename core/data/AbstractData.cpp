@@ -155,10 +155,6 @@ std::uint8_t* AbstractData::PlayedCardSlot(int player) {
     }
 }
 
-std::uint8_t AbstractData::PlayedCardOf(int player) const {
-    return IsSeat(player) ? GetPlayedCard(player) : 255;
-}
-
 void AbstractData::WriteHead(RecordWriter& w, std::uint8_t ownSeatByte) const {
     w.List(poolOfCards);
     w.List(player1Cards);

@@ -99,8 +99,22 @@ public:
     std::vector<std::uint8_t> GetData() const { return Serialize(); }
 
     // The seat's played card, 255 for a number that is no seat; the slot itself, null for one.
-    std::uint8_t PlayedCardOf(int player) const;
+    // Inline: the rules and the bots ask for the cards in play many times a trick.
+    std::uint8_t PlayedCardOf(int player) const {
+        switch (player) {
+            case 0: return player1PlayedCard;
+            case 1: return player2PlayedCard;
+            case 2: return player3PlayedCard;
+            case 3: return player4PlayedCard;
+            default: return 255;
+        }
+    }
     std::uint8_t* PlayedCardSlot(int player);
+    // How many seats have a card in play.
+    int CardsInPlay() const {
+        return (player1PlayedCard != 255) + (player2PlayedCard != 255) + (player3PlayedCard != 255) +
+               (player4PlayedCard != 255);
+    }
 
 protected:
     static std::uint8_t Low(int v) { return static_cast<std::uint8_t>(v & 0xFF); }

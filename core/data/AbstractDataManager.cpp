@@ -176,12 +176,7 @@ std::uint8_t AbstractDataManager::GetPlayedCard(int player, bool server) {
     return Record(server).PlayedCardOf(player);
 }
 
-int AbstractDataManager::GetTurn(bool server) {
-    int n = 0;
-    for (int p = 0; p < 4; ++p)
-        if (Record(server).PlayedCardOf(p) != 255) ++n;
-    return n;
-}
+int AbstractDataManager::GetTurn(bool server) { return Record(server).CardsInPlay(); }
 
 void AbstractDataManager::ResetTrickData(int PlayerId) { Data->ResetTrickData(PlayerId); }
 
@@ -218,8 +213,9 @@ Suits AbstractDataManager::GetCurrentTrump(bool server) {
 
 bool AbstractDataManager::IsItFirstCard(int player) {
     const Cards* hand = Data->PlayerCards(player);
-    return hand && player == GetCurrentLeader(true) &&
-           hand->size() == static_cast<std::size_t>(Constants::SHELEM_INITIAL_CARDS);
+    // The hand size first: it rules out all but the first trick without asking for the leader.
+    return hand && hand->size() == static_cast<std::size_t>(Constants::SHELEM_INITIAL_CARDS) &&
+           player == GetCurrentLeader(true);
 }
 
 // ---------------------------------------------------------------- scores
@@ -239,15 +235,8 @@ int AbstractDataManager::GetTotalScore(int player, bool server) { return Record(
 
 // ---------------------------------------------------------------- card rules
 
-Suits AbstractDataManager::SuitWithTrump(std::uint8_t card, Suits trump) {
-    if (Card::IsJoker(card)) return trump;
-    if (!Card::IsCardValue(card)) return Suits::NoSuits;
-    return static_cast<Suits>(card % 4);
-}
-
 int AbstractDataManager::StrengthOf(Ranks rank, GameMode mode) {
-    const RankTable& table =
-        mode == GameMode::AceNaras ? AceNarasMode : mode == GameMode::Naras ? NarasMode : NormalMode;
+    const RankTable& table = StrengthTable(mode);
     const int r = static_cast<int>(rank);
     const int value = r >= 0 && r < static_cast<int>(table.size()) ? table[r] : -1;
     if (value < 0) {
@@ -274,7 +263,9 @@ int AbstractDataManager::GetCardValue(std::uint8_t playedCard, Suits currentSuit
     const int value = StrengthOf(Card::GetRank(playedCard), Data->GetGameMode());
     if (value < 0) return -1;
     const Suits trump = GetCurrentTrump(true);
-    const Suits suit = Card::GetSuit(playedCard);
+    // A card with a strength is a card: a plain one's suit is its byte mod 4, a joker's the trump
+    // just given to Card.
+    const Suits suit = playedCard < Card::JokerValueB ? static_cast<Suits>(playedCard % 4) : trump;
     // With no trump a joker's suit is NoSuits, equal to the absent trump: it gets the bonus too.
     if (suit == trump) return value + Constants::OffSET_TRUMP;
     if (currentSuit == Suits::NoSuits || suit == currentSuit) return value + Constants::OffSET_SUIT;
@@ -297,11 +288,16 @@ std::uint8_t AbstractDataManager::SelectRandomCard(int player) {
         follow = Data->GetCurrentSuit();
     }
     if (follow != Suits::NoSuits) {
+        // A random card of the suit: counted, then the drawn one found, without a list.
         const Suits trump = Data->GetCurrentTrump();
-        Cards ofSuit;
+        int count = 0;
         for (std::uint8_t c : *hand)
-            if (SuitWithTrump(c, trump) == follow) ofSuit.push_back(c);
-        if (!ofSuit.empty()) return ofSuit[static_cast<std::size_t>(Rng().Range(0, static_cast<int>(ofSuit.size())))];
+            if (SuitWithTrump(c, trump) == follow) ++count;
+        if (count > 0) {
+            int k = Rng().Range(0, count);
+            for (std::uint8_t c : *hand)
+                if (SuitWithTrump(c, trump) == follow && k-- == 0) return c;
+        }
     }
     return (*hand)[static_cast<std::size_t>(index)];
 }
@@ -325,8 +321,11 @@ bool AbstractDataManager::HasSuit(int player, Suits suit) {
 std::uint8_t AbstractDataManager::GetCard(int player, Suits suit, Ranks rank, bool include_hokm) {
     const Cards* hand = Data->PlayerCards(player);
     if (!hand) return 255;
-    const Suits trump = Data->GetCurrentTrump();
-    for (std::uint8_t c : *hand) {
+    return FindCard(*hand, Data->GetCurrentTrump(), suit, rank, include_hokm);
+}
+
+std::uint8_t AbstractDataManager::FindCard(const Cards& hand, Suits trump, Suits suit, Ranks rank, bool include_hokm) {
+    for (std::uint8_t c : hand) {
         if (!Card::IsCardValue(c) || Card::GetRank(c) != rank) continue;
         const Suits s = SuitWithTrump(c, trump);
         if (suit != Suits::NoSuits ? s == suit : (include_hokm || s != trump)) return c;

@@ -158,6 +158,8 @@ public:
     // First card of the hand with that rank and suit; for NoSuits any suit but the trump (any
     // at all with include_hokm). 255 when none.
     std::uint8_t GetCard(int player, Suits suit, Ranks rank, bool include_hokm);
+    // GetCard on a given hand and trump.
+    static std::uint8_t FindCard(const Cards& hand, Suits trump, Suits suit, Ranks rank, bool include_hokm);
     // The suit the seat holds most of; of tied suits the one that reached the count first.
     Suits BestSuit(int player);
     // The turn seat's first card of the led suit, else its first card; 255 (logged) for none.
@@ -192,7 +194,18 @@ protected:
     AbstractData& Record(bool server) { return server ? *Data : *ClientData; }
     // The table value of a rank in the given mode; -1 (logged) for a rank the table lacks.
     int StrengthOf(Ranks rank, GameMode mode);
-    // A card's suit with jokers taking the given trump.
-    static Suits SuitWithTrump(std::uint8_t card, Suits trump);
+
+public:
+    // The strength table GetCardValue reads for a mode.
+    const RankTable& StrengthTable(GameMode mode) const {
+        return mode == GameMode::AceNaras ? AceNarasMode : mode == GameMode::Naras ? NarasMode : NormalMode;
+    }
+    // A card's suit with jokers taking the given trump; NoSuits for a byte that is no card.
+    static Suits SuitWithTrump(std::uint8_t card, Suits trump) {
+        if (card < 52) return static_cast<Suits>(card % 4);
+        return card <= 53 ? trump : Suits::NoSuits;
+    }
+
+protected:
     Cards FullShuffle(int n);
 };

@@ -7,18 +7,21 @@
 
 namespace {
 
-bool OfSuit(std::uint8_t card, Suits suit) { return Card::IsCardValue(card) && Card::GetSuit(card) == suit; }
-
 }  // namespace
 
-int HokmRuleBasedPlayer::ValueOf(std::uint8_t card) { return DataManager->GetCardValue(card, LedSuit()); }
+bool HokmRuleBasedPlayer::OfSuit(std::uint8_t card, Suits suit) const {
+    return Card::IsCardValue(card) && SuitOf(card) == suit;
+}
 
-bool HokmRuleBasedPlayer::HoldsSuit(Suits suit) { return DataManager->HasSuit(my_id, suit); }
+int HokmRuleBasedPlayer::ValueOf(std::uint8_t card) { return TrickValue(card); }
+
+bool HokmRuleBasedPlayer::HoldsSuit(Suits suit) { return SeatHoldsSuit(my_id, suit); }
 
 // ---------------------------------------------------------------------------------------------
 // Observation
 
 void HokmRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
+    const FactsScope scope(*this);
     const auto facts = ObservePlayedCard(card);
     if (!facts) return;
     const int seat = facts->seat;
@@ -42,7 +45,7 @@ void HokmRuleBasedPlayer::GetAllPlayedCards() {
 bool HokmRuleBasedPlayer::MyPartnerTavorn(Suits trump, std::uint8_t card) const {
     if (!Card::IsCardValue(card)) return false;
     const int partner = MyTeammateID();
-    return PlayerDoesntHaveThisSuit(partner, Card::GetSuit(card)) && !PlayerDoesntHaveThisSuit(partner, trump);
+    return PlayerDoesntHaveThisSuit(partner, SuitOf(card)) && !PlayerDoesntHaveThisSuit(partner, trump);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -50,8 +53,8 @@ bool HokmRuleBasedPlayer::MyPartnerTavorn(Suits trump, std::uint8_t card) const 
 
 bool HokmRuleBasedPlayer::ShouldPlayHokm() {
     const Suits T = Trump();
-    auto trumps = [T](const Cards& list) {
-        return static_cast<int>(std::count_if(list.begin(), list.end(), [T](std::uint8_t c) { return OfSuit(c, T); }));
+    auto trumps = [this, T](const Cards& list) {
+        return static_cast<int>(std::count_if(list.begin(), list.end(), [this, T](std::uint8_t c) { return OfSuit(c, T); }));
     };
     const int n = trumps(Hand());
     const int c = AllPlayedCards ? trumps(*AllPlayedCards) : 0;
@@ -99,7 +102,7 @@ std::uint8_t HokmRuleBasedPlayer::PlayerTurn0(bool /*first_play*/) {
     }
     for (auto it = hand.rbegin(); it != hand.rend(); ++it) {
         const std::uint8_t c = *it;
-        const Suits suit = Card::GetSuit(c);
+        const Suits suit = SuitOf(c);
         if (target != Suits::NoSuits && suit != target) continue;
         if (suit == T && !wantTrump) continue;
         if (IsItBestInSuit(c)) return c;

@@ -24,5 +24,6 @@ public:
 private:
     // Trick strength against the led suit.
     int ValueOf(std::uint8_t card);
+    bool OfSuit(std::uint8_t card, Suits suit) const;
     bool HoldsSuit(Suits suit);
 };

@@ -63,10 +63,14 @@ int AbstractShelemData::GetHighestBid() const {
 }
 
 int AbstractShelemData::GetLeaderId() const {
-    if (GetNumberOfPasses() != 3) return 4;
-    for (int seat = 0; seat < 4; ++seat)
-        if (!Utils::IsItPassBid(GetBid(seat))) return seat;
-    return 4;
+    // Straight from the bid bytes: the rules and the bots ask for the leader at every card.
+    const std::uint8_t bids[4] = {player1Bid, player2Bid, player3Bid, player4Bid};
+    int passes = 0, open = 4;
+    for (int seat = 0; seat < 4; ++seat) {
+        if (Utils::IsItPassBid(bids[seat])) ++passes;
+        else if (open == 4) open = seat;
+    }
+    return passes == 3 ? open : 4;
 }
 
 void AbstractShelemData::RemoveCardsFromLeader(const std::vector<std::uint8_t>& discards) {

@@ -16,24 +16,32 @@ bool IsRealSuit(Suits s) { return s != Suits::NoSuits; }
 
 }  // namespace
 
+void ShelemRuleBasedPlayer::ReadGameFacts() {
+    const auto& config = Var::Config();
+    discards_ = config ? config->NUMBER_OF_DISCARDS : 0;
+    totalScore_ = config ? config->TOTAL_SCORE : 0;
+}
+
 int ShelemRuleBasedPlayer::Discards() const {
+    if (HasFacts()) return discards_;
     const auto& config = Var::Config();
     return config ? config->NUMBER_OF_DISCARDS : 0;
 }
 
 int ShelemRuleBasedPlayer::TotalScore() const {
+    if (HasFacts()) return totalScore_;
     const auto& config = Var::Config();
     return config ? config->TOTAL_SCORE : 0;
 }
 
-int ShelemRuleBasedPlayer::ValueOf(std::uint8_t card) { return DataManager->GetCardValue(card, LedSuit()); }
+int ShelemRuleBasedPlayer::ValueOf(std::uint8_t card) { return TrickValue(card); }
 
-bool ShelemRuleBasedPlayer::HoldsSuit(Suits suit) { return DataManager->HasSuit(my_id, suit); }
+bool ShelemRuleBasedPlayer::HoldsSuit(Suits suit) { return SeatHoldsSuit(my_id, suit); }
 
 std::uint8_t ShelemRuleBasedPlayer::TopOf(Suits suit) const {
     const Cards& hand = Hand();
     for (auto it = hand.rbegin(); it != hand.rend(); ++it)
-        if (Card::GetSuit(*it) == suit) return *it;
+        if (SuitOf(*it) == suit) return *it;
     return 255;
 }
 
@@ -72,8 +80,8 @@ void ShelemRuleBasedPlayer::GetAllPlayedCards() {
 bool ShelemRuleBasedPlayer::ShouldPlayHokm() {
     if (AmIRightSideOfLeader() || AmILeftSideOfLeader()) return false;
     const Suits T = Trump();
-    auto trumps = [T](const Cards& list) {
-        return static_cast<int>(std::count_if(list.begin(), list.end(), [T](std::uint8_t c) { return Card::GetSuit(c) == T; }));
+    auto trumps = [this, T](const Cards& list) {
+        return static_cast<int>(std::count_if(list.begin(), list.end(), [this, T](std::uint8_t c) { return SuitOf(c) == T; }));
     };
     const int i = trumps(Hand());
     const int c = AllPlayedCards ? trumps(*AllPlayedCards) : 0;
@@ -103,18 +111,18 @@ std::uint8_t ShelemRuleBasedPlayer::PlayerTurn0(bool first_play) {
     const Cards& hand = Hand();
     for (auto it = hand.rbegin(); it != hand.rend(); ++it) {
         const std::uint8_t c = *it;
-        const Suits suit = Card::GetSuit(c);
+        const Suits suit = SuitOf(c);
         if (first_play && Card::IsJoker(c)) continue;
         if (!first_play && !playHokm && suit == T) continue;
         if (IsRealSuit(target) && suit != target) continue;
-        const bool fat = Utils::IsItFat(c);
+        const bool fat = IsFat(c);
         if (IsItBestInSuit(c) || (first_play && !fat)) return c;
         if (leadTrump && !fat && (HokmCode == 1001 || HokmCode == 1100)) return c;
     }
 
     if (target == T) {
         const std::uint8_t x = PlayLowestCard(target, true);
-        if (first_play || x == 255 || !Utils::IsItFat(x)) return x;
+        if (first_play || x == 255 || !IsFat(x)) return x;
         return PlayLowestCard(Suits::NoSuits, false);
     }
     if (NonLeaderTeam()) return PlayLowestCard(GetPlayerSooti(LeaderId), false);
@@ -134,12 +142,12 @@ std::uint8_t ShelemRuleBasedPlayer::PlayerTurn1() {
         std::uint8_t top = 255;
         int k = 0;
         for (auto it = hand.rbegin(); it != hand.rend(); ++it) {
-            if (Card::GetSuit(*it) != L) continue;
+            if (SuitOf(*it) != L) continue;
             if (top == 255) top = *it;
             ++k;
         }
         for (auto it = hand.rbegin(); it != hand.rend(); ++it)
-            if (Card::GetSuit(*it) == L && IsItBestInSuit(*it)) return *it;
+            if (SuitOf(*it) == L && IsItBestInSuit(*it)) return *it;
         if (top != 255 && GetCardPureValue(F) < GetCardPureValue(top)) {
             const int p = GetCardPureValue(top);
             if ((k <= 2 && p == 20) || (k <= 2 && p == 12) || (k <= 2 && p == 11) || (k <= 3 && p == 10)) return top;
@@ -165,7 +173,7 @@ std::uint8_t ShelemRuleBasedPlayer::PlayerTurn1() {
 
 bool ShelemRuleBasedPlayer::ShouldIMakeItFat(std::uint8_t card) {
     if (!Card::IsCardValue(card)) return false;
-    if (PlayerDoesntHaveThisSuit(MyTeammateID(), Card::GetSuit(card)) || IsItBestInSuit(card)) return false;
+    if (PlayerDoesntHaveThisSuit(MyTeammateID(), SuitOf(card)) || IsItBestInSuit(card)) return false;
     return GetCardPureValue(card) < 8;
 }
 
@@ -201,7 +209,7 @@ std::uint8_t ShelemRuleBasedPlayer::PlayerTurn2() {
     } else if (holdsL) {
         for (auto it = hand.rbegin(); it != hand.rend(); ++it) {
             const std::uint8_t c = *it;
-            if (Card::GetSuit(c) != L) continue;
+            if (SuitOf(c) != L) continue;
             if (!IsItBestInSuit(c)) {
                 Log([&] { return Card::GetDescription(c); });
                 const Ranks r = Card::GetRank(c);
@@ -237,7 +245,7 @@ std::uint8_t ShelemRuleBasedPlayer::PlayerTurn3() {
         if (vB < ValueOf(A) && Holds(A) && NonLeaderTeam()) return A;
     }
     for (std::uint8_t c : Hand())
-        if ((!holdsL || Card::GetSuit(c) == L) && ValueOf(c) > vB) return c;
+        if ((!holdsL || SuitOf(c) == L) && ValueOf(c) > vB) return c;
     return PlayLowestCard(L, false);
 }
 
@@ -245,9 +253,9 @@ std::uint8_t ShelemRuleBasedPlayer::PlayerTurn3() {
 // Point cards
 
 std::uint8_t ShelemRuleBasedPlayer::GiveMeSomethingFat(Suits suit, bool IncludeAce, bool IncludeHokm) {
-    const std::uint8_t ten = DataManager->GetCard(my_id, suit, Ranks::Ten, IncludeHokm);
-    const std::uint8_t ace = DataManager->GetCard(my_id, suit, Ranks::Ace, IncludeHokm);
-    const std::uint8_t five = DataManager->GetCard(my_id, suit, Ranks::Five, IncludeHokm);
+    const std::uint8_t ten = SeatCard(my_id, suit, Ranks::Ten, IncludeHokm);
+    const std::uint8_t ace = SeatCard(my_id, suit, Ranks::Ace, IncludeHokm);
+    const std::uint8_t five = SeatCard(my_id, suit, Ranks::Five, IncludeHokm);
     const int need = HowMuchScoreToSuccess(my_id);
     const bool inRange = NonLeaderTeam() && need >= 6 && need <= 29;
     const bool partnerShort = AmITeamateOfLeader() && Hand().size() < 5;
@@ -283,7 +291,7 @@ std::uint8_t ShelemRuleBasedPlayer::GetUselessAce(Suits suit) {
     const Suits T = Trump();
     for (std::uint8_t c : Hand()) {
         if (Card::IsJoker(c) || Card::GetRank(c) != Ranks::Ace) continue;
-        const Suits s = Card::GetSuit(c);
+        const Suits s = SuitOf(c);
         if (s == T || !PlayerDoesntHaveThisSuit(LeaderId, s)) continue;
         if (IsRealSuit(suit) && s != suit) continue;
         Log([&] { return "Got useless ace " + Card::GetDescription(c); });
@@ -322,7 +330,7 @@ void ShelemRuleBasedPlayer::SetSmartValueForBot() {
 
     if (mode != GameMode::Normal) return;
     for (std::uint8_t c : Hand()) {
-        if (Utils::IsItFat(c) || !PlayerDoesntHaveThisSuit(LeaderId, Card::GetSuit(c))) continue;
+        if (IsFat(c) || !PlayerDoesntHaveThisSuit(LeaderId, SuitOf(c))) continue;
         SmartValue[c] = ValueIn(NormalValues, Card::GetRank(c)) - 50;
     }
 }

@@ -26,7 +26,13 @@ public:
     int HowMuchScoreToSuccess(int seat);
     std::uint8_t GetUselessAce(Suits suit);
 
+protected:
+    void ReadGameFacts() override;
+
 private:
+    // The rule set's widow size and round points, read once per decision while the facts hold.
+    int discards_ = 0;
+    int totalScore_ = 0;
     int Discards() const;
     int TotalScore() const;
     // Trick strength against the led suit.
