@@ -65,6 +65,13 @@ std::array<ui::Tween, 3>& LatestMove(const engine::GameObject* go) {
     return moves[go];
 }
 
+// The card's latest move, if it has one on record.
+std::array<ui::Tween, 3>* FindLatestMove(const engine::GameObject* go) {
+    auto& moves = engine::App::Current().Statics<CardMoveTweens>().byCard;
+    auto it = moves.find(go);
+    return it == moves.end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
 std::array<ui::Tween, 3>& AbstractCardAnimation::TakeOver(engine::GameObject* go) {
@@ -75,7 +82,11 @@ std::array<ui::Tween, 3>& AbstractCardAnimation::TakeOver(engine::GameObject* go
 }
 
 void AbstractCardAnimation::Jump(Card* c) {
-    TakeOver(c->gameObject()) = {};
+    // A card with no move on record has nothing to stop, and needs no entry for a jump.
+    if (auto* latest = FindLatestMove(c->gameObject())) {
+        for (const ui::Tween& t : *latest) t.Kill();
+        *latest = {};
+    }
     auto& t = c->transform();
     t.SetPosition({destination.x, destination.y, 0});
     t.SetRotation(rotation);

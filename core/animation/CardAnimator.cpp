@@ -135,6 +135,8 @@ bool CardAnimator::Busy() const {
 
 AnimationFunc CardAnimator::Landing(const CardMove& move) {
     if (move.face == CardFace::Keep && move.tag.empty()) return move.after;
+    // Only a face turn: the animator's own bound callback does just that.
+    if (move.tag.empty() && move.after.Empty()) return move.face == CardFace::Up ? FaceUpFunc() : FaceDownFunc();
     // One handler for the face, the tag and the move's own callback, in that order.
     AnimationFunc f;
     f.Add([self = engine::Ref<CardAnimator>(this), face = move.face, tag = move.tag, after = move.after](Card* c) {
@@ -172,17 +174,44 @@ void CardAnimator::AddEaseOutCardAnimation(Card* card, engine::Vec2 position, co
 
 // ---------------------------------------------------------------- card objects and faces
 
+void CardAnimator::WireTemplate(engine::GameObject* templ) {
+    if (wiredTemplate_.get() == templ) return;
+    if (engine::GameObject* old = wiredTemplate_.get())
+        if (Card* c = old->GetComponent<Card>()) c->ClickEvent.RemoveOwner(this);
+    wiredTemplate_ = templ;
+    Card* card = templ ? templ->GetComponent<Card>() : nullptr;
+    if (!card) return;
+    // Copies take the template's hook and click handler along, so making a card adds neither.
+    // Another animator may use the same template: each answers only for the cards it made.
+    card->AddClickHook();
+    engine::Ref<CardAnimator> self(this);
+    card->ClickEvent.Add(
+        [self](Card* c) {
+            if (CardAnimator* a = self.get(); a && a->Made(c)) a->OnCardClicked.Raise(c);
+        },
+        this);
+}
+
+bool CardAnimator::Made(const Card* card) const {
+    return card && std::any_of(cardList_.begin(), cardList_.end(),
+                               [card](const engine::Ref<Card>& r) { return r.get() == card; });
+}
+
 Card* CardAnimator::NewCard(engine::Vec2 position, engine::Quat rotation, int order) {
     engine::GameObject* go = nullptr;
-    if (CardPrefab) {
-        go = engine::GameObject::Instantiate(CardPrefab, gameObject());
+    bool wired = false;
+    if (engine::GameObject* templ = CardPrefab.get()) {
+        WireTemplate(templ);
+        go = engine::GameObject::Instantiate(templ, gameObject());
         if (go && !go->activeSelf()) go->SetActive(true);
+        wired = true;
     }
     if (!go || !go->GetComponent<Card>()) {
         if (go) engine::GameObject::DestroyImmediate(go);
         go = engine::GameObject::Create("Card", gameObject());
         go->AddComponent<ui::SpriteRenderer>();
         go->AddComponent<Card>();
+        wired = false;
     }
     Card* card = go->GetComponent<Card>();
     cardList_.emplace_back(card);
@@ -192,10 +221,12 @@ Card* CardAnimator::NewCard(engine::Vec2 position, engine::Quat rotation, int or
     t.SetPosition({position.x, position.y, 0});
     t.SetRotation(rotation);
     t.SetLocalScale(ScaleUpVector);
-    engine::Ref<CardAnimator> self(this);
-    card->ClickEvent.Add([self](Card* c) {
-        if (CardAnimator* a = self.get()) a->OnCardClicked.Raise(c);
-    });
+    if (!wired) {
+        engine::Ref<CardAnimator> self(this);
+        card->ClickEvent.Add([self](Card* c) {
+            if (CardAnimator* a = self.get()) a->OnCardClicked.Raise(c);
+        });
+    }
     card->SetDisplayingOrder(order);
     SetFaceDown(card, false);
     return card;
@@ -272,18 +303,27 @@ void CardAnimator::CleanNotPlayedCards() {
 }
 
 void CardAnimator::RemoveUsedCardsfromDeck() {
-    std::erase_if(Cards, [this](const engine::Ref<Card>& r) {
-        return std::any_of(CardsToRemoveFromDeck.begin(), CardsToRemoveFromDeck.end(),
-                           [&r](const engine::Ref<Card>& d) { return d.get() == r.get(); });
+    // Looked up in a sorted list: a deal removes most of the deck. A gone card (null) matches a
+    // gone one, as comparing the references did.
+    std::vector<const Card*> used;
+    used.reserve(CardsToRemoveFromDeck.size());
+    for (const auto& d : CardsToRemoveFromDeck) used.push_back(d.get());
+    std::sort(used.begin(), used.end(), std::less<>());
+    std::erase_if(Cards, [&used](const engine::Ref<Card>& r) {
+        return std::binary_search(used.begin(), used.end(), r.get(), std::less<>());
     });
 }
 
 AnimationFunc CardAnimator::Func(void (CardAnimator::*member)(Card*)) {
+    // Made once per member: copies share the handler, so a move takes one without allocating.
+    for (const auto& [m, f] : funcs_)
+        if (m == member) return f;
     AnimationFunc f;
     engine::Ref<CardAnimator> self(this);
     f.Add([self, member](Card* c) {
         if (CardAnimator* a = self.get()) (a->*member)(c);
     });
+    funcs_.emplace_back(member, f);
     return f;
 }
 

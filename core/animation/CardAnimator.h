@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/animation/CardMove.h"
@@ -186,10 +187,17 @@ protected:
     void QueueStep();
 
 private:
+    // Readies the card template for copying (see NewCard); once per template.
+    void WireTemplate(engine::GameObject* templ);
+    // Whether NewCard made this card.
+    bool Made(const Card* card) const;
+
     // The card objects NewCard made, in the order made (their child order): the scans by tag run
     // over this list instead of every child's components. Entries whose objects are gone are
     // dropped as the list is read.
     mutable std::vector<engine::Ref<Card>> cardList_;
+    engine::Ref<engine::GameObject> wiredTemplate_;
+    std::vector<std::pair<void (CardAnimator::*)(Card*), AnimationFunc>> funcs_;
     engine::RoutineHandle currentRoutine_;
     std::uint64_t wakeId_ = 0;
 };

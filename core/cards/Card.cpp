@@ -131,8 +131,10 @@ void Card::OnCardClicked() {
     if (!ClickEvent.Empty()) ClickEvent.Raise(this);
 }
 
-void Card::Awake() {
-    if (gameObject()->GetComponent<ui::Clickable>()) return;
+void Card::Awake() { AddClickHook(); }
+
+void Card::AddClickHook() {
+    if (!gameObject() || gameObject()->GetComponent<ui::Clickable>()) return;
     // The hook acts on the object it is given, so copies of a card template keep working.
     gameObject()->AddComponent<ui::Clickable>()->onClick.Add([](engine::GameObject* go) {
         if (Card* card = go ? go->GetComponent<Card>() : nullptr) card->OnCardClicked();

@@ -86,6 +86,9 @@ public:
     // Gives the card object a click hook (ui::Clickable) that calls OnCardClicked, so presses on
     // the card's picture in the window reach the table.
     void Awake() override;
+    // The same hook, added at once (a template that wakes never still hands it to its copies);
+    // an object that has one keeps it.
+    void AddClickHook();
     // Copies the handlers of event (a table's card-click event) into ClickEvent.
     void SetClickEvent(const engine::Event<Card*>& event);
     // The size of a card in a hand or in play.

@@ -13,6 +13,7 @@
 #include "core/rules/Var.h"
 #include "testing/card_table_rig.h"
 #include "platform/ui/tween/Tweener.h"
+#include "platform/ui/widgets/Clickable.h"
 #include "testing/LogProbe.h"
 
 namespace {
@@ -222,6 +223,44 @@ TEST_F(AnimatorTest, NewCardIsAFaceDownCopyOfTheTemplate) {
     EXPECT_EQ(c->card_value, 255);
     c->OnCardClicked();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(AnimatorTest, CopiesOfATemplateThatNeverWokeAnswerClicksOnceAndOnlyToTheAnimatorThatMadeThem) {
+    // Two tables' animators copy one template kept under an inactive holder (so it never wakes).
+    auto* holder = engine::GameObject::Create("Templates", t.root);
+    holder->SetActive(false);
+    auto* templ = engine::GameObject::Create("CardTemplate", holder);
+    templ->AddComponent<ui::SpriteRenderer>();
+    templ->AddComponent<Card>();
+    auto* otherObject = engine::GameObject::Create("OtherAnimator", t.root);
+    auto* other = otherObject->AddComponent<CardAnimator>();
+    for (CardAnimator* a : {static_cast<CardAnimator*>(t.animator), other}) a->CardPrefab = templ;
+    std::vector<Card*> mine, theirs;
+    t.animator->OnCardClicked.Add([&](Card* c) { mine.push_back(c); });
+    other->OnCardClicked.Add([&](Card* c) { theirs.push_back(c); });
+
+    std::vector<Card*> made;
+    for (int i = 0; i < 3; ++i) made.push_back(NewCard());
+    Card* foreign = other->NewCard({0, 0}, engine::Quat::Identity(), 0);
+    for (Card* c : made) {
+        ASSERT_EQ(c->gameObject()->GetComponents<ui::Clickable>().size(), 1u);
+        EXPECT_TRUE(c->gameObject()->GetComponent<ui::Clickable>()->Click());
+    }
+    EXPECT_TRUE(foreign->gameObject()->GetComponent<ui::Clickable>()->Click());
+    EXPECT_EQ(mine, made);
+    EXPECT_EQ(theirs, std::vector<Card*>{foreign});
+
+    // A new template takes over; the old one no longer reaches this animator.
+    auto* second = engine::GameObject::Create("SecondTemplate", holder);
+    second->AddComponent<ui::SpriteRenderer>();
+    second->AddComponent<Card>();
+    t.animator->CardPrefab = second;
+    Card* fromSecond = NewCard();
+    auto* stray = engine::GameObject::Instantiate(templ, t.animatorObject)->GetComponent<Card>();
+    mine.clear();
+    fromSecond->OnCardClicked();
+    stray->OnCardClicked();
+    EXPECT_EQ(mine, std::vector<Card*>{fromSecond});
 }
 
 TEST_F(AnimatorTest, FlipPlaysOnlyWhenTheVisibleSideChanges) {

@@ -69,12 +69,30 @@ void Bidding::ActivateElements(int highest_bid) {
         return;
     }
     Play("Bell");
-    if (engine::GameObject* parent = ButtonParent.get())
-        for (auto& child : parent->children()) engine::GameObject::Destroy(child.get());
+    engine::GameObject* parent = ButtonParent.get();
 
+    // A button from the last row that was copied from the same template for the same bid is kept:
+    // it is what a new copy would be. Only the buttons that change are made again.
+    std::vector<MadeButton> row;
     engine::Ref<Bidding> self(this);
     auto make = [&](const engine::Ref<engine::GameObject>& templ, int bid, const std::string& text) {
-        engine::GameObject* go = templ ? engine::GameObject::Instantiate(templ.get(), ButtonParent.get()) : nullptr;
+        engine::GameObject* t = templ.get();
+        if (!t) return;
+        if (parent)
+            for (MadeButton& m : madeButtons_) {
+                engine::GameObject* kept = m.button.get();
+                if (m.bid != bid || m.templ.get() != t || !kept || kept->IsDestroying() || kept->parent() != parent)
+                    continue;
+                m.button.reset();
+                if (!kept->activeSelf()) kept->SetActive(true);
+                if (auto* button = kept->GetComponent<ui::Button>(); button && button->buttonText != text) {
+                    button->buttonText = text;
+                    button->UpdateUI();
+                }
+                row.push_back({kept, templ, bid});
+                return;
+            }
+        engine::GameObject* go = engine::GameObject::Instantiate(t, parent);
         if (!go) return;
         go->SetActive(true);
         go->name = std::to_string(bid);
@@ -86,6 +104,7 @@ void Bidding::ActivateElements(int highest_bid) {
                 if (Bidding* b = self.get()) b->OnBid(value);
             });
         }
+        row.push_back({go, templ, bid});
     };
 
     make(ButtonPass, BidValues::Pass, Bid2Text(BidValues::Pass));
@@ -94,6 +113,29 @@ void Bidding::ActivateElements(int highest_bid) {
 
     MinBid = Value = static_cast<std::uint8_t>(highest_bid >= rules->MIN_BID ? highest_bid + 5 : rules->MIN_BID);
     if (MinBid == rules->TOTAL_SCORE + 5) make(ButtonActive, MinBid, Bid2Text(MinBid));
+
+    if (parent) {
+        // Everything else under the parent goes; the row keeps its order.
+        auto inRow = [&row](const engine::GameObject* go) {
+            return std::any_of(row.begin(), row.end(), [go](const MadeButton& m) { return m.button.get() == go; });
+        };
+        for (auto& child : parent->children())
+            if (!inRow(child.get())) engine::GameObject::Destroy(child.get());
+        std::size_t k = 0;
+        bool ordered = true;
+        for (auto& child : parent->children()) {
+            if (child->IsDestroying()) continue;
+            if (k >= row.size() || child.get() != row[k].button.get()) {
+                ordered = false;
+                break;
+            }
+            ++k;
+        }
+        if (!ordered || k != row.size())
+            for (const MadeButton& m : row)
+                if (engine::GameObject* go = m.button.get()) go->transform().SetAsLastSibling();
+    }
+    madeButtons_ = std::move(row);
     if (MyBidTools) MyBidTools->SetActive(true);
 }
 

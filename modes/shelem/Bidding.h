@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
@@ -85,4 +86,13 @@ protected:
     engine::Routine FadeIn(int index);
     engine::Routine FadeOut(int index);
     void StopFade(int index);
+
+private:
+    // The buttons of the last row, each with the template it was copied from and its bid.
+    struct MadeButton {
+        engine::Ref<engine::GameObject> button;
+        engine::Ref<engine::GameObject> templ;
+        int bid = 0;
+    };
+    std::vector<MadeButton> madeButtons_;
 };

@@ -51,15 +51,15 @@ public:
     int columns = 6;
     Vec2 cell{112, 56};
     void LateUpdate() override {
-        std::vector<GameObject*> live;
+        live_.clear();
         for (auto& child : gameObject()->children())
-            if (!child->IsDestroying()) live.push_back(child.get());
-        if (live.size() == laidOut_ && !live.empty() && live.front() == first_) return;
-        laidOut_ = live.size();
-        first_ = live.empty() ? nullptr : live.front();
-        const int rows = static_cast<int>((live.size() + columns - 1) / columns);
-        for (std::size_t i = 0; i < live.size(); ++i) {
-            auto* rt = live[i]->GetComponent<ui::RectTransform>();
+            if (!child->IsDestroying()) live_.push_back(child.get());
+        // Laid out again whenever the row changed: the panel keeps the buttons that stay.
+        if (!live_.empty() && SameAsLaidOut()) return;
+        laidOut_.assign(live_.begin(), live_.end());
+        const int rows = static_cast<int>((live_.size() + columns - 1) / columns);
+        for (std::size_t i = 0; i < live_.size(); ++i) {
+            auto* rt = live_[i]->GetComponent<ui::RectTransform>();
             if (!rt) continue;
             const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
             rt->anchor = {0.5f, 0.5f};
@@ -68,8 +68,14 @@ public:
     }
 
 private:
-    std::size_t laidOut_ = 0;
-    GameObject* first_ = nullptr;
+    bool SameAsLaidOut() const {
+        if (live_.size() != laidOut_.size()) return false;
+        for (std::size_t i = 0; i < live_.size(); ++i)
+            if (laidOut_[i].get() != live_[i]) return false;
+        return true;
+    }
+    std::vector<GameObject*> live_;
+    std::vector<engine::Ref<GameObject>> laidOut_;
 };
 
 // A dialog with its own title and description texts.

@@ -12,6 +12,7 @@
 #include "core/rules/Var.h"
 #include "core/util/Utils.h"
 #include "modes/shelem/Bidding.h"
+#include "modes/shelem/scenes/ShelemTablePanels.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/UI.h"
 
@@ -128,6 +129,60 @@ TEST_F(BiddingPanel, BuildsOneButtonPerBidWithTheOnesBelowTheMinimumDisabled) {
     EXPECT_EQ(Sounds("Bell"), static_cast<int>(cases.size()));
     panel->DeActivateElements();
     EXPECT_FALSE(panel->ControlsShown());
+}
+
+TEST_F(BiddingPanel, ARaisedBidRemakesOnlyTheButtonsThatChangeAndTheGridPlacesThemAll) {
+    // The scene's own templates and grid: the row must look and answer as if made anew.
+    auto* templates = engine::GameObject::Create("SceneTemplates");
+    templates->SetActive(false);
+    panel->ButtonActive = Shelem::table::BidTemplate(templates, "ButtonActive", true, engine::Color(1, 1, 1, 1));
+    panel->ButtonDisable = Shelem::table::BidTemplate(templates, "ButtonDisable", false, engine::Color(0.6f, 0.6f, 0.6f, 1));
+    panel->ButtonPass = Shelem::table::BidTemplate(templates, "ButtonPass", true, engine::Color(1, 0.85f, 0.5f, 1));
+    Shelem::table::AddBidButtonGrid(parent);
+
+    auto objects = [&] {
+        std::vector<engine::GameObject*> out;
+        for (auto& ch : parent->children())
+            if (!ch->IsDestroying()) out.push_back(ch.get());
+        return out;
+    };
+    panel->ActivateElements(95);
+    app.tick(1.0f / 60);
+    const auto first = objects();
+    ASSERT_EQ(first.size(), 15u);
+
+    struct Step {
+        int highest;
+        int enabledFrom;
+        std::size_t buttons;
+    };
+    // Up the bids, to Shelem (a Super Shelem button joins), then a new round starts low again.
+    for (const Step& step : {Step{110, 115, 15}, Step{120, 125, 15}, Step{165, 999, 16}, Step{95, 100, 15}}) {
+        SCOPED_TRACE(step.highest);
+        const auto before = objects();
+        panel->ActivateElements(step.highest);
+        app.tick(1.0f / 60);
+        const auto now = objects();
+        ASSERT_EQ(now.size(), step.buttons);
+        const int rows = static_cast<int>((now.size() + 5) / 6);
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            SCOPED_TRACE(now[i]->name);
+            auto* b = now[i]->GetComponent<ui::Button>();
+            const int bid = std::stoi(now[i]->name);
+            EXPECT_EQ(bid, i == 0 ? 90 : i == 15 ? 170 : 95 + 5 * static_cast<int>(i));
+            EXPECT_EQ(b->interactable, i == 0 || bid >= step.enabledFrom || bid == 170);
+            EXPECT_EQ(b->onClick.Count(), 1u) << "a kept button answers once";
+            const int col = static_cast<int>(i) % 6, row = static_cast<int>(i) / 6;
+            EXPECT_EQ(now[i]->GetComponent<ui::RectTransform>()->anchoredPosition,
+                      (engine::Vec2{(col - 2.5f) * 112, ((rows - 1) / 2.0f - row) * 56}));
+            // Kept exactly when it was there before with the same look.
+            const bool wasThere = i < before.size() && std::find(before.begin(), before.end(), now[i]) != before.end();
+            const bool sameLook = i < before.size() && before[i]->GetComponent<ui::Button>() &&
+                                  before[i]->GetComponent<ui::Button>()->interactable == b->interactable &&
+                                  before[i]->name == now[i]->name;
+            EXPECT_EQ(wasThere, sameLook);
+        }
+    }
 }
 
 TEST_F(BiddingPanel, TheStepperStaysBetweenTheMinimumAndShelemAndIsFrozenOverAShelemBid) {
