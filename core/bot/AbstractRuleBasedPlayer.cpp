@@ -1,6 +1,7 @@
 #include "core/bot/AbstractRuleBasedPlayer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/cards/Card.h"
 #include "core/constants/Constants.h"
@@ -229,13 +230,9 @@ void AbstractRuleBasedPlayer::GetAllPlayedCards() { engine::Debug::LogError("Abs
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-int AbstractRuleBasedPlayer::GetCardPureValue(std::uint8_t card) {
+int AbstractRuleBasedPlayer::PureValueFromRecord(std::uint8_t card) {
     if (!Card::IsCardValue(card)) return -1;
     const Ranks rank = Card::GetRank(card);
-    if (facts_.valid) {
-        const int value = ValueIn(*facts_.pure, rank);
-        return value != kNoValue ? value : ValueIn(NormalValues, rank);
-    }
     const GameMode mode = DataManager ? DataManager->GetGameMode(true) : CurrentMode;
     const RankValues* table = &NormalValues;
     if (mode == GameMode::Naras) table = &NaresValues;
@@ -245,15 +242,9 @@ int AbstractRuleBasedPlayer::GetCardPureValue(std::uint8_t card) {
     return value != kNoValue ? value : ValueIn(NormalValues, rank);
 }
 
-int AbstractRuleBasedPlayer::GetBotCardValue(std::uint8_t card, Suits /*suit*/) {
-    if (card == 255) {
-        engine::Debug::LogError("Trying to get the card value of current player but it has not played card yet");
-        return -1;
-    }
-    const int* smart = SmartValue.find(card);
-    int value = smart ? *smart : GetCardPureValue(card);
-    if (SuitOf(card) == Trump()) value += 100;
-    return value;
+int AbstractRuleBasedPlayer::NoBotCardValue() {
+    engine::Debug::LogError("Trying to get the card value of current player but it has not played card yet");
+    return -1;
 }
 
 std::uint8_t AbstractRuleBasedPlayer::PlayLowestCard(Suits suit, bool best) {
@@ -328,13 +319,38 @@ void AbstractRuleBasedPlayer::BuildMasks() {
     heldMask_ = maskOf(*MyCards);
     heldMaskValid_ = true;
     if (!AllPlayedCards) return;
-    seenMask_ = heldMask_ | maskOf(*AllPlayedCards) | (WidowCards ? maskOf(*WidowCards) : 0);
+    seenMask_ = heldMask_ | PlayedMask(*AllPlayedCards) | (WidowCards ? maskOf(*WidowCards) : 0);
     seenMaskValid_ = true;
 }
 
-bool AbstractRuleBasedPlayer::HaveISeenThisCard(std::uint8_t card) {
-    if (facts_.valid && !masksBuilt_) BuildMasks();
-    if (seenMaskValid_ && card < 64) return (seenMask_ >> card) & 1;
+std::uint64_t AbstractRuleBasedPlayer::PlayedMask(const Cards& list) {
+    const std::size_t n = list.size();
+    if (n > playedCopy_.size()) {
+        playedLen_ = 0;
+        playedMask_ = 0;
+        std::uint64_t mask = 0;
+        for (std::uint8_t c : list)
+            if (c < 64) mask |= std::uint64_t{1} << c;
+        return mask;
+    }
+    if (n < playedLen_ || (playedLen_ > 0 && std::memcmp(list.data(), playedCopy_.data(), playedLen_) != 0)) {
+        playedLen_ = 0;
+        playedMask_ = 0;
+    }
+    for (std::size_t i = playedLen_; i < n; ++i) {
+        const std::uint8_t c = list[i];
+        playedCopy_[i] = c;
+        if (c < 64) playedMask_ |= std::uint64_t{1} << c;
+    }
+    playedLen_ = n;
+    return playedMask_;
+}
+
+bool AbstractRuleBasedPlayer::SeenInLists(std::uint8_t card) {
+    if (facts_.valid && !masksBuilt_) {
+        BuildMasks();
+        if (seenMaskValid_ && card < 64) return (seenMask_ >> card) & 1;
+    }
     auto in = [card](const Cards& list) { return std::find(list.begin(), list.end(), card) != list.end(); };
     if (!AllPlayedCards) engine::Debug::LogWarning("AllPlayedCards is null");
     else if (in(*AllPlayedCards)) return true;
@@ -368,14 +384,6 @@ std::uint8_t AbstractRuleBasedPlayer::GetBestCardSoFar(Suits suit) {
         }
     }
     return best;
-}
-
-bool AbstractRuleBasedPlayer::PlayerHasThisSuit(int seat, Suits suit) const {
-    return HasPlayerThisSuit.Get(seat, suit) == true;
-}
-
-bool AbstractRuleBasedPlayer::PlayerDoesntHaveThisSuit(int seat, Suits suit) const {
-    return HasPlayerThisSuit.Get(seat, suit) == false;
 }
 
 Suits AbstractRuleBasedPlayer::GetPlayerSooti(int seat) {
@@ -416,13 +424,11 @@ void AbstractRuleBasedPlayer::Log(std::string_view message) {
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-Suits AbstractRuleBasedPlayer::Trump() {
-    if (facts_.valid) return facts_.trump;
+Suits AbstractRuleBasedPlayer::TrumpFromRecord() {
     return DataManager && DataManager->Data ? DataManager->GetCurrentTrump(true) : Suits::NoSuits;
 }
 
-Suits AbstractRuleBasedPlayer::LedSuit() {
-    if (facts_.valid) return facts_.led;
+Suits AbstractRuleBasedPlayer::LedFromRecord() {
     return DataManager && DataManager->Data ? DataManager->GetCurrentSuit(true) : Suits::NoSuits;
 }
 
@@ -430,7 +436,7 @@ void AbstractRuleBasedPlayer::OpenFacts() {
     CloseFacts();
     AbstractDataManager* dm = DataManager.get();
     if (!dm || !dm->Data) return;
-    Facts f;
+    Facts& f = facts_;
     f.dm = dm;
     f.trump = dm->GetCurrentTrump(true);  // Card's trump is the record's from here on
     f.led = dm->GetCurrentSuit(true);
@@ -438,12 +444,14 @@ void AbstractRuleBasedPlayer::OpenFacts() {
     f.strength = &dm->StrengthTable(f.mode);
     f.pure = f.mode == GameMode::Naras ? &NaresValues : f.mode == GameMode::AceNaras ? &AceNaresValues : &NormalValues;
     f.valid = true;
-    facts_ = f;
     ReadGameFacts();
 }
 
 void AbstractRuleBasedPlayer::CloseFacts() {
-    facts_ = Facts{};
+    facts_.valid = false;
+    facts_.dm = nullptr;
+    facts_.seat = -1;
+    facts_.hand = nullptr;
     DropMasks();
 }
 
@@ -452,40 +460,45 @@ void AbstractRuleBasedPlayer::ReadSeatFacts(int seat) {
     facts_.seat = seat;
     facts_.hand = facts_.dm->Data->PlayerCards(seat);
     facts_.handSuits.fill(0);
+    facts_.handMask = 0;
     if (facts_.hand)
-        for (std::uint8_t c : *facts_.hand) ++facts_.handSuits[static_cast<std::size_t>(AbstractDataManager::SuitWithTrump(c, facts_.trump))];
+        for (std::uint8_t c : *facts_.hand) {
+            ++facts_.handSuits[static_cast<std::size_t>(AbstractDataManager::SuitWithTrump(c, facts_.trump))];
+            if (c < 64) facts_.handMask |= std::uint64_t{1} << c;
+        }
 }
 
-int AbstractRuleBasedPlayer::TrickValue(std::uint8_t card) {
-    if (!facts_.valid || !Card::IsCardValue(card)) return DataManager->GetCardValue(card, LedSuit());
-    const int value = ValueIn(*facts_.strength, Card::GetRank(card));
-    // No strength: the data manager logs it.
-    if (value < 0) return facts_.dm->GetCardValue(card, facts_.led);
-    const Suits suit = SuitOf(card);
-    if (suit == facts_.trump) return value + Constants::OffSET_TRUMP;
-    if (facts_.led == Suits::NoSuits || suit == facts_.led) return value + Constants::OffSET_SUIT;
-    return value;
-}
+// No card, or a rank without strength: the data manager logs it.
+int AbstractRuleBasedPlayer::TrickValueFromRecord(std::uint8_t card) { return DataManager->GetCardValue(card, LedSuit()); }
 
-bool AbstractRuleBasedPlayer::SeatHoldsSuit(int seat, Suits suit) {
-    if (!facts_.valid || seat != facts_.seat || !facts_.hand) return DataManager->HasSuit(seat, suit);
-    const int s = static_cast<int>(suit);
-    return s >= 0 && s < kLastSuit && facts_.handSuits[static_cast<std::size_t>(s)] > 0;
-}
+static_assert(Constants::OffSET_TRUMP == 100 && Constants::OffSET_SUIT == 50);
 
 std::uint8_t AbstractRuleBasedPlayer::SeatCard(int seat, Suits suit, Ranks rank, bool include_hokm) {
     if (!facts_.valid || seat != facts_.seat || !facts_.hand) return DataManager->GetCard(seat, suit, rank, include_hokm);
+    const int r = static_cast<int>(rank);
+    const int wanted = static_cast<int>(suit);
+    if (r >= 0 && r <= static_cast<int>(Ranks::Ace) && wanted >= 0 && wanted <= kLastSuit) {
+        // A plain rank: only its four plain cards can match (a joker has a rank of its own).
+        auto held = [&](int s) { return ((facts_.handMask >> (r * 4 + s)) & 1) != 0; };
+        if (suit != Suits::NoSuits) return held(wanted) ? static_cast<std::uint8_t>(r * 4 + wanted) : 255;
+        int found = -1, count = 0;
+        for (int s = 0; s < 4; ++s)
+            if (held(s) && (include_hokm || s != static_cast<int>(facts_.trump))) {
+                found = s;
+                ++count;
+            }
+        if (count == 0) return 255;
+        if (count == 1) return static_cast<std::uint8_t>(r * 4 + found);
+        // Several: the first in hand order.
+    }
     return AbstractDataManager::FindCard(*facts_.hand, facts_.trump, suit, rank, include_hokm);
 }
 
-const AbstractRuleBasedPlayer::Cards& AbstractRuleBasedPlayer::Hand() const {
-    static const Cards kNone;
-    return MyCards ? *MyCards : kNone;
-}
-
-bool AbstractRuleBasedPlayer::Holds(std::uint8_t card) {
-    if (facts_.valid && !masksBuilt_) BuildMasks();
-    if (heldMaskValid_ && card < 64) return (heldMask_ >> card) & 1;
+bool AbstractRuleBasedPlayer::HoldsInList(std::uint8_t card) {
+    if (facts_.valid && !masksBuilt_) {
+        BuildMasks();
+        if (heldMaskValid_ && card < 64) return (heldMask_ >> card) & 1;
+    }
     const Cards& hand = Hand();
     return std::find(hand.begin(), hand.end(), card) != hand.end();
 }

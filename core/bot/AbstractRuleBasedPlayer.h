@@ -6,6 +6,7 @@
 // round: suit knowledge, hint suits, its copy of each hand it plays, and per-card value overrides.
 // The games derive from it and fill the virtual operations.
 #include <array>
+#include <cstring>
 #include <concepts>
 #include <cstdint>
 #include <map>
@@ -83,11 +84,27 @@ public:
     virtual bool ShouldPlayHokm() { return false; }
 
     // ---- shared queries (server record) ----
-    int GetCardPureValue(std::uint8_t card);
-    int GetBotCardValue(std::uint8_t card, Suits suit);
+    int GetCardPureValue(std::uint8_t card) {
+        if (facts_.valid && Card::IsCardValue(card)) {
+            const Ranks rank = Card::GetRank(card);
+            const int value = ValueIn(*facts_.pure, rank);
+            return value != kNoValue ? value : ValueIn(NormalValues, rank);
+        }
+        return PureValueFromRecord(card);
+    }
+    int GetBotCardValue(std::uint8_t card, Suits /*suit*/) {
+        if (card == 255) return NoBotCardValue();
+        const int* smart = SmartValue.find(card);
+        int value = smart ? *smart : GetCardPureValue(card);
+        if (SuitOf(card) == Trump()) value += 100;
+        return value;
+    }
     std::uint8_t PlayLowestCard(Suits suit, bool best);
     bool IsItBestInSuit(std::uint8_t card);
-    bool HaveISeenThisCard(std::uint8_t card);
+    bool HaveISeenThisCard(std::uint8_t card) {
+        if (seenMaskValid_ && card < 64) return (seenMask_ >> card) & 1;
+        return SeenInLists(card);
+    }
     // Both log an error and give 255 when used at a position where they are undefined.
     std::uint8_t GetTeammateCard();
     std::uint8_t GetBestCardSoFar(Suits suit);
@@ -98,8 +115,8 @@ public:
     bool NonLeaderTeam() const { return RelativePositionToLeader == 1 || RelativePositionToLeader == 3; }
     bool LeaderTeam() const { return RelativePositionToLeader == 0 || RelativePositionToLeader == 2; }
     int MyTeammateID() const { return (my_id + 2) % 4; }
-    bool PlayerHasThisSuit(int seat, Suits suit) const;
-    bool PlayerDoesntHaveThisSuit(int seat, Suits suit) const;
+    bool PlayerHasThisSuit(int seat, Suits suit) const { return HasPlayerThisSuit.Has(seat, suit); }
+    bool PlayerDoesntHaveThisSuit(int seat, Suits suit) const { return HasPlayerThisSuit.Lacks(seat, suit); }
     Suits GetPlayerSooti(int seat);
     std::uint8_t GetMyHintCard();
     void Log(std::string_view message);
@@ -117,29 +134,55 @@ public:
 
 protected:
     // The record's trump; reading it also gives the jokers their suit.
-    Suits Trump();
-    Suits LedSuit();
+    Suits Trump() { return facts_.valid ? facts_.trump : TrumpFromRecord(); }
+    Suits LedSuit() { return facts_.valid ? facts_.led : LedFromRecord(); }
+    // The server record's game mode, as stored.
+    GameMode RecordMode() { return facts_.valid ? facts_.mode : DataManager->GetGameMode(true); }
     // A card's suit as Card gives it (a joker's is the trump).
     Suits SuitOf(std::uint8_t card) const {
         if (card < Card::JokerValueB) return static_cast<Suits>(card % 4);
         return facts_.valid && card <= Card::JokerValueR ? facts_.trump : Card::GetSuit(card);
     }
     // Trick strength against the led suit, as the data manager's GetCardValue gives it.
-    int TrickValue(std::uint8_t card);
+    int TrickValue(std::uint8_t card) {
+        if (facts_.valid && Card::IsCardValue(card)) {
+            const int value = ValueIn(*facts_.strength, Card::GetRank(card));
+            if (value >= 0) {
+                const Suits suit = SuitOf(card);
+                if (suit == facts_.trump) return value + kTrumpBonus;
+                if (facts_.led == Suits::NoSuits || suit == facts_.led) return value + kSuitBonus;
+                return value;
+            }
+        }
+        return TrickValueFromRecord(card);
+    }
     // The data manager's HasSuit and GetCard for a seat's server hand.
-    bool SeatHoldsSuit(int seat, Suits suit);
+    bool SeatHoldsSuit(int seat, Suits suit) {
+        if (!facts_.valid || seat != facts_.seat || !facts_.hand) return DataManager->HasSuit(seat, suit);
+        const int s = static_cast<int>(suit);
+        return s >= 0 && s < kLastSuit && facts_.handSuits[static_cast<std::size_t>(s)] > 0;
+    }
     std::uint8_t SeatCard(int seat, Suits suit, Ranks rank, bool include_hokm);
     // A point card: Ten, Ace, Five or a joker (Utils::IsItFat).
     static bool IsFat(std::uint8_t card) { return card < 64 && ((kFatCards >> card) & 1) != 0; }
     // Cards of the hand copy scanned from the lowest pure value up (or down from the highest).
-    const Cards& Hand() const;
-    bool Holds(std::uint8_t card);
+    const Cards& Hand() const { return MyCards ? *MyCards : kNoCards; }
+    bool Holds(std::uint8_t card) {
+        if (heldMaskValid_ && card < 64) return (heldMask_ >> card) & 1;
+        return HoldsInList(card);
+    }
     // True while a decision or the reading of a played card runs: the record holds still then,
     // so what the queries read of it is read once.
     bool HasFacts() const { return facts_.valid; }
     // The game's own facts of the round, read when the record's are; games cache rule-set values
     // here.
     virtual void ReadGameFacts() {}
+    // Makes the list the n cards from `from`, writing nothing when it holds them already: the
+    // played-card lists are refilled for every decision and every card seen, and mostly stay.
+    static void Refill(Cards& list, const std::uint8_t* from, std::size_t n) {
+        if (list.size() == n && (n == 0 || std::memcmp(list.data(), from, n) == 0)) return;
+        list.assign(from, from + n);
+    }
     // The chosen card when the turn seat holds it and may play it, else its cheapest legal card.
     std::uint8_t EnsurePlayable(std::uint8_t card);
 
@@ -167,6 +210,18 @@ protected:
     };
 
 private:
+    static inline const Cards kNoCards{};
+    static constexpr int kTrumpBonus = 100;  // Constants::OffSET_TRUMP
+    static constexpr int kSuitBonus = 50;    // Constants::OffSET_SUIT
+    // The query paths outside the facts (and for bytes that are no card).
+    Suits TrumpFromRecord();
+    Suits LedFromRecord();
+    int PureValueFromRecord(std::uint8_t card);
+    int NoBotCardValue();
+    int TrickValueFromRecord(std::uint8_t card);
+    bool SeenInLists(std::uint8_t card);
+    bool HoldsInList(std::uint8_t card);
+
     static constexpr std::uint64_t kFatCards = [] {
         std::uint64_t m = (std::uint64_t{1} << Card::JokerValueB) | (std::uint64_t{1} << Card::JokerValueR);
         for (int s = 0; s < 4; ++s)
@@ -186,6 +241,7 @@ private:
         int seat = -1;                                          // whose server hand is read
         const Cards* hand = nullptr;
         std::array<std::uint8_t, kLastSuit + 1> handSuits{};   // its cards by suit, jokers as trump
+        std::uint64_t handMask = 0;                             // its cards, a bit per byte
     };
     Facts facts_;
     void OpenFacts();
@@ -202,5 +258,11 @@ private:
     bool heldMaskValid_ = false;
     bool seenMaskValid_ = false;
     void BuildMasks();
+    // The completed tricks only grow during a round: the mask of the list last asked about is
+    // extended when the new list starts with it.
+    std::array<std::uint8_t, 64> playedCopy_{};
+    std::size_t playedLen_ = 0;
+    std::uint64_t playedMask_ = 0;
+    std::uint64_t PlayedMask(const Cards& list);
     void DropMasks() { masksBuilt_ = heldMaskValid_ = seenMaskValid_ = false; }
 };

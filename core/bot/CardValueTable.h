@@ -22,7 +22,7 @@ public:
         return values_[card];
     }
     // The value, or null when the card has none.
-    const int* find(std::uint8_t card) const { return set_.test(card) ? &values_[card] : nullptr; }
+    const int* find(std::uint8_t card) const { return set_[card] ? &values_[card] : nullptr; }
     void clear() { set_.reset(); }
     bool empty() const { return set_.none(); }
 

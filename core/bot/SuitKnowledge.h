@@ -22,6 +22,15 @@ public:
         if (i < 0 || known_[i] < 0) return std::nullopt;
         return known_[i] == 1;
     }
+    // Known to hold the suit; known not to.
+    bool Has(int seat, Suits suit) const {
+        const int i = Index(seat, suit);
+        return i >= 0 && known_[i] == 1;
+    }
+    bool Lacks(int seat, Suits suit) const {
+        const int i = Index(seat, suit);
+        return i >= 0 && known_[i] == 0;
+    }
     void Clear() { known_.fill(-1); }
     bool Empty() const {
         for (std::int8_t k : known_)

@@ -9,6 +9,7 @@
 #include "core/constants/Log.h"
 #include "core/util/Utils.h"
 #include "platform/engine/App.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 
 namespace {
@@ -202,13 +203,26 @@ GameMode AbstractDataManager::GetGameMode(bool server) { return Record(server).G
 
 void AbstractDataManager::SetCurrentTrump(Suits suit) {
     Data->SetCurrentTrump(suit);
-    Card::TrumpSuit() = suit;
+    CardTrump() = suit;
 }
 
 Suits AbstractDataManager::GetCurrentTrump(bool server) {
     const Suits trump = Record(server).GetCurrentTrump();
-    if (server) Card::TrumpSuit() = trump;
+    if (server) CardTrump() = trump;
     return trump;
+}
+
+Suits& AbstractDataManager::CardTrump() {
+    // The slot lives in the app's statics, which outlive this component: while this component's
+    // own app is the current one, the slot found once stays the one Card reads.
+    engine::App* current = engine::App::CurrentOrNull();
+    if (trumpSlot_ && current == trumpApp_) return *trumpSlot_;
+    Suits& slot = Card::TrumpSuit();
+    if (gameObject() && current == &gameObject()->app()) {
+        trumpApp_ = current;
+        trumpSlot_ = &slot;
+    }
+    return slot;
 }
 
 bool AbstractDataManager::IsItFirstCard(int player) {
@@ -260,7 +274,12 @@ int AbstractDataManager::GetCardValue(std::uint8_t playedCard, Suits currentSuit
         engine::Debug::LogError(kNotPlayedYet);
         return -1;
     }
-    const int value = StrengthOf(Card::GetRank(playedCard), Data->GetGameMode());
+    const Ranks rank = Card::GetRank(playedCard);
+    const GameMode mode = Data->GetGameMode();
+    const RankTable& table = StrengthTable(mode);
+    const int r = static_cast<int>(rank);
+    int value = r >= 0 && r < static_cast<int>(table.size()) ? table[r] : -1;
+    if (value < 0) value = StrengthOf(rank, mode);  // logs what has no strength
     if (value < 0) return -1;
     const Suits trump = GetCurrentTrump(true);
     // A card with a strength is a card: a plain one's suit is its byte mod 4, a joker's the trump

@@ -21,6 +21,10 @@
 #include "core/data/SeatNumber.h"
 #include "platform/engine/Component.h"
 
+namespace engine {
+class App;
+}
+
 class AbstractDataManager : public engine::Component {
 public:
     using Cards = AbstractData::Cards;
@@ -208,4 +212,10 @@ public:
 
 protected:
     Cards FullShuffle(int n);
+
+private:
+    // Card::TrumpSuit of the current app, found once for this component's own app.
+    Suits& CardTrump();
+    engine::App* trumpApp_ = nullptr;
+    Suits* trumpSlot_ = nullptr;
 };

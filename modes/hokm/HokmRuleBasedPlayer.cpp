@@ -39,7 +39,7 @@ void HokmRuleBasedPlayer::GetAllPlayedCards() {
     const Cards& pool = DataManager->DrawPoolOfCards(true);
     const std::size_t completed = pool.size() / 4 * 4;
     if (!AllPlayedCards) AllPlayedCards.emplace();  // refilled in place, it runs for every card
-    AllPlayedCards->assign(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(completed));
+    Refill(*AllPlayedCards, pool.data(), completed);
 }
 
 bool HokmRuleBasedPlayer::MyPartnerTavorn(Suits trump, std::uint8_t card) const {

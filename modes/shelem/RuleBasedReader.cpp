@@ -52,18 +52,20 @@ void RuleBasedReader::SetCardValues(GameMode /*mode*/) {
             if (!broken && held) {
                 // The unbroken run from the Ace; holding the Queen in it lifts what follows.
                 FirstLevelValue[card] = 2;
+                ++NumberOfHighCards;
                 if (rank == Ranks::Queen) followUp = 2;
                 aceHeld = true;
                 continue;
             }
             broken = true;
             if (!held) continue;
-            if (aceHeld) FirstLevelValue[card] = followUp;
-            if (rank == Ranks::Ten && FirstLevelValue[card] != 2) FirstLevelValue[card] = 0;
+            // Each card is met once, so its level is still the 0 of the fill here.
+            int level = aceHeld ? followUp : 0;
+            if (rank == Ranks::Ten && level != 2) level = 0;
+            FirstLevelValue[card] = level;
+            if (level == 2) ++NumberOfHighCards;
         }
     }
-    for (int level : FirstLevelValue)
-        if (level == 2) ++NumberOfHighCards;
 }
 
 void RuleBasedReader::GetNumberOfCardsInSuits() {

@@ -55,7 +55,10 @@ bool ShelemDataManager::CanPlayThisCard(std::uint8_t selectedCard) {
     }
     const Suits trump = GetCurrentTrump(true);
     const Suits suit = SuitWithTrump(selectedCard, trump);
-    if (ShelemData->GetGameMode() == GameMode::Normal && IsItFirstCard(seat)) {
+    // The first lead of the round (IsItFirstCard, on the hand at hand).
+    const bool firstCard = hand->size() == static_cast<std::size_t>(Constants::SHELEM_INITIAL_CARDS) &&
+                           seat == GetCurrentLeader(true);
+    if (ShelemData->GetGameMode() == GameMode::Normal && firstCard) {
         if (Card::IsJoker(selectedCard)) {
             Log::Warning("Can't play joker in first trick");
             return false;
@@ -66,7 +69,9 @@ bool ShelemDataManager::CanPlayThisCard(std::uint8_t selectedCard) {
     }
     const Suits led = ShelemData->GetCurrentSuit();
     if (led == Suits::NoSuits) return true;
-    if (suit == led || !HasSuit(seat, led)) return true;
+    if (suit == led) return true;
+    // HasSuit on the hand at hand.
+    if (std::none_of(hand->begin(), hand->end(), [&](std::uint8_t c) { return SuitWithTrump(c, trump) == led; })) return true;
     Log::Warning("Played an invalid suit " + ToString(led) + " " + ToString(suit));
     return false;
 }

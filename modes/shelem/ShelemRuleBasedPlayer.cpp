@@ -7,6 +7,8 @@
 #include "core/constants/Constants.h"
 #include "core/rules/Var.h"
 #include "core/util/Utils.h"
+#include "platform/engine/App.h"
+#include "platform/engine/GameObject.h"
 
 namespace {
 
@@ -16,8 +18,21 @@ bool IsRealSuit(Suits s) { return s != Suits::NoSuits; }
 
 }  // namespace
 
+const AbstratGameConfiguration* ShelemRuleBasedPlayer::Config() {
+    // The rule set's slot lives in the app's statics, which outlive this component: while this
+    // component's own app is the current one, the slot found once stays the one Var gives.
+    engine::App* current = engine::App::CurrentOrNull();
+    if (configSlot_ && current == configApp_) return configSlot_->get();
+    auto& slot = Var::Config();
+    if (gameObject() && current == &gameObject()->app()) {
+        configApp_ = current;
+        configSlot_ = &slot;
+    }
+    return slot.get();
+}
+
 void ShelemRuleBasedPlayer::ReadGameFacts() {
-    const auto& config = Var::Config();
+    const AbstratGameConfiguration* config = Config();
     discards_ = config ? config->NUMBER_OF_DISCARDS : 0;
     totalScore_ = config ? config->TOTAL_SCORE : 0;
 }
@@ -49,7 +64,7 @@ std::uint8_t ShelemRuleBasedPlayer::TopOf(Suits suit) const {
 // Round facts
 
 bool ShelemRuleBasedPlayer::IsThereJoker() {
-    const auto& config = Var::Config();
+    const AbstratGameConfiguration* config = Config();
     return config && config->HasJoker;
 }
 
@@ -65,13 +80,13 @@ void ShelemRuleBasedPlayer::GetAllPlayedCards() {
     // Refilled in place: this runs for every decision and every card seen.
     if (AmItheLeader()) {
         if (!WidowCards) WidowCards.emplace();
-        WidowCards->assign(pool.begin(), pool.begin() + d);
+        Refill(*WidowCards, pool.data(), static_cast<std::size_t>(d));
     } else {
         WidowCards.reset();
     }
     const int completed = (n - d) / 4 * 4;
     if (!AllPlayedCards) AllPlayedCards.emplace();
-    AllPlayedCards->assign(pool.begin() + d, pool.begin() + d + completed);
+    Refill(*AllPlayedCards, pool.data() + d, static_cast<std::size_t>(completed));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -304,7 +319,7 @@ std::uint8_t ShelemRuleBasedPlayer::GetUselessAce(Suits suit) {
 // Smart values
 
 void ShelemRuleBasedPlayer::SetSmartValueForBot() {
-    const GameMode mode = DataManager->GetGameMode(true);
+    const GameMode mode = RecordMode();
     Ranks base = Ranks::Ten;
     std::array<Ranks, 3> chain{Ranks::Jack, Ranks::Queen, Ranks::King};
     const RankValues* table = &NormalValues;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/bot/AbstractRuleBasedPlayer.h"
+#include "core/rules/AbstratGameConfiguration.h"
 
 class ShelemRuleBasedPlayer : public AbstractRuleBasedPlayer {
 public:
@@ -33,6 +34,10 @@ private:
     // The rule set's widow size and round points, read once per decision while the facts hold.
     int discards_ = 0;
     int totalScore_ = 0;
+    // Var::Config of the current app, found once for this component's own app.
+    const AbstratGameConfiguration* Config();
+    engine::App* configApp_ = nullptr;
+    std::shared_ptr<AbstratGameConfiguration>* configSlot_ = nullptr;
     int Discards() const;
     int TotalScore() const;
     // Trick strength against the led suit.
