@@ -120,7 +120,7 @@ void CardAnimator::QueueStep() {
     if (CurrentCardAnimation && !CurrentCardAnimation->finished) return;
     CurrentCardAnimation.reset();
     if (!CardAnimations.empty()) {
-        CurrentCardAnimation = CardAnimations.front();
+        CurrentCardAnimation = std::move(CardAnimations.front());
         CardAnimations.pop_front();
         StartMove(CurrentCardAnimation);
     } else if (InvokeState) {
@@ -206,14 +206,14 @@ Card* CardAnimator::NewCard(engine::Vec2 position, engine::Quat rotation, int or
         if (go && !go->activeSelf()) go->SetActive(true);
         wired = true;
     }
-    if (!go || !go->GetComponent<Card>()) {
+    Card* card = go ? go->GetComponent<Card>() : nullptr;
+    if (!card) {
         if (go) engine::GameObject::DestroyImmediate(go);
         go = engine::GameObject::Create("Card", gameObject());
         go->AddComponent<ui::SpriteRenderer>();
-        go->AddComponent<Card>();
+        card = go->AddComponent<Card>();
         wired = false;
     }
-    Card* card = go->GetComponent<Card>();
     cardList_.emplace_back(card);
     go->tag = CardTag::Untagged;
     go->name = "Card" + std::to_string(order);
@@ -271,9 +271,12 @@ void CardAnimator::SetFaceUp(Card* card) {
 void CardAnimator::SetFaceDown(Card* card, bool animate) {
     if (!card) return;
     if (animate && card->card_value != Constants::NO_CARD) AnimateCardFlip(card);
-    card->SetFaceUp(false);
     static const std::string kNone;
     const std::string* back = BackSpriteOf(*this);
+    // The hidden hands are turned down on every display; a card that already shows its back
+    // is left as it is.
+    if (card->ShowsBack(back ? *back : kNone)) return;
+    card->SetFaceUp(false);
     card->UpdateSprite(back ? *back : kNone);
 }
 
@@ -470,30 +473,34 @@ void CardAnimator::UnDimPicture(float delay) {
 
 // ---------------------------------------------------------------- helpers
 
-std::vector<Card*> CardAnimator::CardObjects() const {
-    std::vector<Card*> out;
-    if (!gameObject()) return out;
-    std::erase_if(cardList_, [](const engine::Ref<Card>& r) { return !r; });
-    out.reserve(cardList_.size());
-    for (const auto& ref : cardList_) {
-        Card* c = ref.get();
-        engine::GameObject* go = c->gameObject();
-        if (c->IsDestroying() || go->IsDestroying() || go->parent() != gameObject()) continue;
+template <class Wanted>
+void CardAnimator::CollectCards(std::vector<Card*>& out, Wanted wanted) const {
+    const engine::GameObject* self = gameObject();
+    if (!self) return;
+    // One pass: entries whose objects are gone are dropped while the rest are read.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cardList_.size(); ++i) {
+        Card* c = cardList_[i].get();
+        if (!c) continue;
+        if (kept != i) cardList_[kept] = std::move(cardList_[i]);
+        ++kept;
+        const engine::GameObject* go = c->gameObject();
+        if (!wanted(*go) || c->IsDestroying() || go->IsDestroying() || go->parent() != self) continue;
         out.push_back(c);
     }
+    cardList_.erase(cardList_.begin() + static_cast<std::ptrdiff_t>(kept), cardList_.end());
+}
+
+std::vector<Card*> CardAnimator::CardObjects() const {
+    std::vector<Card*> out;
+    out.reserve(cardList_.size());
+    CollectCards(out, [](const engine::GameObject&) { return true; });
     return out;
 }
 
 std::vector<Card*> CardAnimator::CardObjectsWithTag(const std::string& tag) const {
     std::vector<Card*> out;
-    if (!gameObject()) return out;
-    std::erase_if(cardList_, [](const engine::Ref<Card>& r) { return !r; });
-    for (const auto& ref : cardList_) {
-        Card* c = ref.get();
-        engine::GameObject* go = c->gameObject();
-        if (go->tag != tag || c->IsDestroying() || go->IsDestroying() || go->parent() != gameObject()) continue;
-        out.push_back(c);
-    }
+    CollectCards(out, [&tag](const engine::GameObject& go) { return go.tag == tag; });
     return out;
 }
 

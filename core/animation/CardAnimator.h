@@ -191,6 +191,9 @@ private:
     void WireTemplate(engine::GameObject* templ);
     // Whether NewCard made this card.
     bool Made(const Card* card) const;
+    // Adds to `out` the live cards NewCard made that are still the animator's children and wanted.
+    template <class Wanted>
+    void CollectCards(std::vector<Card*>& out, Wanted wanted) const;
 
     // The card objects NewCard made, in the order made (their child order): the scans by tag run
     // over this list instead of every child's components. Entries whose objects are gone are

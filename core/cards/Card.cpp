@@ -79,12 +79,20 @@ void Card::SetCardValue(std::uint8_t value) {
 
 // ---- the card object's behaviour ----
 
-ui::SpriteRenderer* Card::Renderer() {
+// Inline here: every face, order and colour change asks for it.
+inline ui::SpriteRenderer* Card::Renderer() {
     ui::SpriteRenderer* r = spriteRenderer.get();
-    if (r && r->gameObject() == gameObject()) return r;
+    if (r && r->gameObject() == gameObject()) [[likely]]
+        return r;
     r = gameObject() ? gameObject()->GetComponent<ui::SpriteRenderer>() : nullptr;
     spriteRenderer = r;
     return r;
+}
+
+bool Card::ShowsBack(const std::string& sprite) {
+    if (faceUp || card_value != 255 || Suit != Suits::NoSuits || Rank != Ranks::NoRanks) return false;
+    const ui::SpriteRenderer* r = Renderer();
+    return !r || r->sprite == sprite;
 }
 
 void Card::SetFaceUp(bool value) {

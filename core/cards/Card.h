@@ -75,6 +75,9 @@ public:
     // NoRanks). The caller picks the sprite.
     void SetFaceUp(bool value);
     void UpdateSprite(const std::string& sprite);
+    // Face down with no value and drawn with `sprite`: what turning it face down with that
+    // sprite would leave.
+    bool ShowsBack(const std::string& sprite);
     void SetDisplayingOrder(int order);
     void SetSortingLayer(const std::string& layer);
     // Lifts the card by CARD_SELECTED_OFFSET (lowers it when deselected) and puts it at depth 0.

@@ -379,20 +379,21 @@ void AbstractGame::OnAceNaresModeSelected() { SetGameModeAndTrump(GameMode::AceN
 void AbstractGame::OnSarasModeSelected() { SetGameModeAndTrump(GameMode::Saras, Suits::NoSuits); }
 
 void AbstractGame::ShowCurrentTrump() {
-    for (auto& sign : TrumpSigns) SetShown(sign, false);
-    if (!DataManager) return;
     int sign = -1;
-    switch (DataManager->GetGameMode(false)) {
-        case GameMode::Normal: {
-            const Suits trump = DataManager->GetCurrentTrump(false);
-            if (trump != Suits::NoSuits) sign = static_cast<int>(trump);
-            break;
+    if (DataManager) {
+        switch (DataManager->GetGameMode(false)) {
+            case GameMode::Normal: {
+                const Suits trump = DataManager->GetCurrentTrump(false);
+                if (trump != Suits::NoSuits) sign = static_cast<int>(trump);
+                break;
+            }
+            case GameMode::Naras: sign = 4; break;
+            case GameMode::AceNaras: sign = 5; break;
+            case GameMode::Saras: sign = 6; break;
         }
-        case GameMode::Naras: sign = 4; break;
-        case GameMode::AceNaras: sign = 5; break;
-        case GameMode::Saras: sign = 6; break;
     }
-    if (sign >= 0 && sign < static_cast<int>(TrumpSigns.size())) SetShown(TrumpSigns[sign], true);
+    // Each sign is set once, so the one shown is not hidden and shown again on every call.
+    for (int i = 0; i < static_cast<int>(TrumpSigns.size()); ++i) SetShown(TrumpSigns[i], i == sign);
 }
 
 // ---------------------------------------------------------------- crown
