@@ -61,20 +61,21 @@ void AbstractRuleBasedPlayer::RequestDecision() {
         engine::Debug::LogError("Rule based player has no data manager to read the game from");
         return;
     }
+    AbstractDataManager& dm = *DataManager;
     WithJoker = IsThereJoker();
-    const int seat = DataManager->GetCurrentTurnPlayer(true);
+    const int seat = dm.GetCurrentTurnPlayer(true);
     if (!IsSeat(seat)) {
         engine::Debug::LogError("Rule based player asked to play for no seat " + std::to_string(seat));
         return;
     }
     CurrentPlayerId = seat;
-    CurrentMode = DataManager->GetGameMode(true);
+    CurrentMode = dm.GetGameMode(true);
     if (static_cast<int>(CurrentMode) < 0 || static_cast<int>(CurrentMode) > kLastGameMode) CurrentMode = GameMode::Normal;
-    LeaderId = DataManager->GetCurrentLeader(true);
+    LeaderId = dm.GetCurrentLeader(true);
     // The jokers take the record's trump before any card is judged.
     FactsScope facts(*this);
-    const Cards& pool = DataManager->DrawPoolOfCards(true);
-    turn = DataManager->GetTurn(true);
+    const Cards& pool = DM().DrawPoolOfCards(true);
+    turn = DM().GetTurn(true);
 
     GetAllPlayedCards();
     DropMasks();
@@ -85,7 +86,7 @@ void AbstractRuleBasedPlayer::RequestDecision() {
 
     MyCards = PlayerCards[my_id];
     if (!MyCards) {
-        const Cards* hand = DataManager->PlayerCards(my_id, true);
+        const Cards* hand = DM().PlayerCards(my_id, true);
         MyCards = std::make_shared<Cards>(hand ? *hand : Cards{});
         // Cards of equal value keep their byte order: an insertion sort on the values, which is
         // stable and, for a hand, quicker than a merge sort with its buffer.
@@ -138,13 +139,13 @@ void AbstractRuleBasedPlayer::RequestDecision() {
 }
 
 std::uint8_t AbstractRuleBasedPlayer::EnsurePlayable(std::uint8_t card) {
-    const Cards* hand = DataManager->PlayerCards(my_id, true);
+    const Cards* hand = DM().PlayerCards(my_id, true);
     if (!hand || hand->empty()) {
         engine::Debug::LogError("Rule based player has no card to play for seat " + std::to_string(my_id));
         return card;
     }
     const bool held = card != 255 && std::find(hand->begin(), hand->end(), card) != hand->end();
-    if (held && DataManager->CanPlayThisCard(card)) return card;
+    if (held && DM().CanPlayThisCard(card)) return card;
 
     // Missing or illegal choice: the cheapest card the rules allow, so no table ever gets 255.
     engine::Debug::LogWarning("Rule based player chose " + Card::GetDescription(card) +
@@ -153,7 +154,7 @@ std::uint8_t AbstractRuleBasedPlayer::EnsurePlayable(std::uint8_t card) {
     int bestValue = 0;
     const Suits led = LedSuit();
     for (std::uint8_t c : *hand) {
-        if (c == card || !DataManager->CanPlayThisCard(c)) continue;
+        if (c == card || !DM().CanPlayThisCard(c)) continue;
         const int v = GetBotCardValue(c, led);
         if (best == 255 || v < bestValue) {
             best = c;
@@ -162,7 +163,7 @@ std::uint8_t AbstractRuleBasedPlayer::EnsurePlayable(std::uint8_t card) {
     }
     if (best != 255) return best;
     // Nothing passes the rules (a record the rules can't satisfy): keep a card the seat holds.
-    return held ? card : DataManager->SelectFirstCard(true);
+    return held ? card : DM().SelectFirstCard(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -175,7 +176,7 @@ std::optional<AbstractRuleBasedPlayer::PlayedCardFacts> AbstractRuleBasedPlayer:
     }
     const Suits L = LedSuit();
     const Suits T = Trump();
-    const int seat = DataManager->GetCurrentTurnPlayer(true);
+    const int seat = DM().GetCurrentTurnPlayer(true);
     if (!IsSeat(seat) || !Card::IsCardValue(card)) {
         engine::Debug::LogWarning("Rule based player ignores " + Card::GetDescription(card) +
                                   " played by no seat " + std::to_string(seat));
@@ -196,7 +197,7 @@ std::optional<AbstractRuleBasedPlayer::PlayedCardFacts> AbstractRuleBasedPlayer:
     }
     if (!AllPlayedCards) return std::nullopt;
 
-    LeaderId = DataManager->GetCurrentLeader(true);
+    LeaderId = DM().GetCurrentLeader(true);
     GetAllPlayedCards();
     DropMasks();
     return PlayedCardFacts{seat, suit, L, T};
@@ -209,10 +210,14 @@ void AbstractRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
     const int seat = facts->seat;
     const Suits suit = facts->suit, L = facts->led, T = facts->trump;
     if (HintSuits[seat] != Suits::NoSuits || suit == T) return;
-    turn = DataManager->GetTurn(true) - 1;
+    turn = DM().GetTurn(true) - 1;
     Log([&] { return Card::GetDescription(card) + " has been played in turn " + std::to_string(turn); });
     const bool partnerOfLeader = (seat - LeaderId + 4) % 4 == 2;
-    if (!IsItBestInSuit(card) && (turn == 0 || (L == T && partnerOfLeader))) HintSuits[seat] = suit;
+    const bool hintPlace = turn == 0 || (L == T && partnerOfLeader);
+    // The best-card check only matters at a hint place; it is still asked elsewhere when its
+    // verdict goes to the debug log.
+    if (!hintPlace && !DebugMode) return;
+    if (!IsItBestInSuit(card) && hintPlace) HintSuits[seat] = suit;
 }
 
 void AbstractRuleBasedPlayer::ResetRoundData() {
@@ -248,7 +253,7 @@ int AbstractRuleBasedPlayer::NoBotCardValue() {
 }
 
 std::uint8_t AbstractRuleBasedPlayer::PlayLowestCard(Suits suit, bool best) {
-    const bool has = SeatHoldsSuit(facts_.seat >= 0 ? facts_.seat : DataManager->GetCurrentTurnPlayer(true), suit);
+    const bool has = SeatHoldsSuit(facts_.seat >= 0 ? facts_.seat : DM().GetCurrentTurnPlayer(true), suit);
     const Cards& hand = Hand();
     std::uint8_t chosen = 255;
     int lowest = 255;
@@ -310,17 +315,39 @@ void AbstractRuleBasedPlayer::BuildMasks() {
     masksBuilt_ = true;
     // Missing lists keep the searching path, which warns about them.
     if (!MyCards) return;
-    auto maskOf = [](const Cards& list) {
+    // The own copy loses a card between two decisions of its seat: scanned each time.
+    std::uint64_t held = 0;
+    for (std::uint8_t c : *MyCards)
+        if (c < 64) held |= std::uint64_t{1} << c;
+    heldMask_ = held;
+    heldMaskValid_ = true;
+    if (!AllPlayedCards) return;
+    seenMask_ = heldMask_ | PlayedMask(*AllPlayedCards) | (WidowCards ? ListMask(*WidowCards) : 0);
+    seenMaskValid_ = true;
+}
+
+std::uint64_t AbstractRuleBasedPlayer::ListMask(const Cards& list) {
+    auto scan = [&list] {
         std::uint64_t mask = 0;
         for (std::uint8_t c : list)
             if (c < 64) mask |= std::uint64_t{1} << c;
         return mask;
     };
-    heldMask_ = maskOf(*MyCards);
-    heldMaskValid_ = true;
-    if (!AllPlayedCards) return;
-    seenMask_ = heldMask_ | PlayedMask(*AllPlayedCards) | (WidowCards ? maskOf(*WidowCards) : 0);
-    seenMaskValid_ = true;
+    const std::size_t n = list.size();
+    if (n > KeptMask{}.cards.size()) return scan();
+    KeptMask* slot = nullptr;
+    for (KeptMask& k : keptMasks_)
+        if (k.list == &list) slot = &k;
+    if (slot && slot->n == n && (n == 0 || std::memcmp(slot->cards.data(), list.data(), n) == 0)) return slot->mask;
+    if (!slot) {
+        slot = &keptMasks_[nextKept_];
+        nextKept_ = (nextKept_ + 1) % keptMasks_.size();
+    }
+    slot->list = &list;
+    slot->n = n;
+    if (n > 0) std::memcpy(slot->cards.data(), list.data(), n);
+    slot->mask = scan();
+    return slot->mask;
 }
 
 std::uint64_t AbstractRuleBasedPlayer::PlayedMask(const Cards& list) {
@@ -373,7 +400,7 @@ std::uint8_t AbstractRuleBasedPlayer::GetBestCardSoFar(Suits suit) {
         return 255;
     }
     const bool led = facts_.valid && suit == facts_.led;
-    auto value = [&](std::uint8_t c) { return led ? TrickValue(c) : DataManager->GetCardValue(c, suit); };
+    auto value = [&](std::uint8_t c) { return led ? TrickValue(c) : DM().GetCardValue(c, suit); };
     std::uint8_t best = CurrentTrick[0];
     int bestValue = value(best);
     for (std::size_t i = 1; i < CurrentTrick.size(); ++i) {

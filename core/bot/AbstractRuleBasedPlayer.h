@@ -136,6 +136,8 @@ protected:
     // The record's trump; reading it also gives the jokers their suit.
     Suits Trump() { return facts_.valid ? facts_.trump : TrumpFromRecord(); }
     Suits LedSuit() { return facts_.valid ? facts_.led : LedFromRecord(); }
+    // The data manager; while the facts are open, without checking its life at every call.
+    AbstractDataManager& DM() { return facts_.valid ? *facts_.dm : *DataManager; }
     // The server record's game mode, as stored.
     GameMode RecordMode() { return facts_.valid ? facts_.mode : DataManager->GetGameMode(true); }
     // A card's suit as Card gives it (a joker's is the trump).
@@ -167,6 +169,8 @@ protected:
     static bool IsFat(std::uint8_t card) { return card < 64 && ((kFatCards >> card) & 1) != 0; }
     // Cards of the hand copy scanned from the lowest pure value up (or down from the highest).
     const Cards& Hand() const { return MyCards ? *MyCards : kNoCards; }
+    // The copy is known, from its mask, to hold none of these cards (a bit per byte).
+    bool KnownNotHeld(std::uint64_t cards) const { return heldMaskValid_ && (heldMask_ & cards) == 0; }
     bool Holds(std::uint8_t card) {
         if (heldMaskValid_ && card < 64) return (heldMask_ >> card) & 1;
         return HoldsInList(card);
@@ -264,5 +268,16 @@ private:
     std::size_t playedLen_ = 0;
     std::uint64_t playedMask_ = 0;
     std::uint64_t PlayedMask(const Cards& list);
+    // The widow holds still for a round and is asked about at every card: its mask is kept with
+    // the cards it was made of.
+    struct KeptMask {
+        const Cards* list = nullptr;
+        std::size_t n = 0;
+        std::array<std::uint8_t, 24> cards{};
+        std::uint64_t mask = 0;
+    };
+    std::array<KeptMask, 2> keptMasks_{};
+    std::size_t nextKept_ = 0;
+    std::uint64_t ListMask(const Cards& list);
     void DropMasks() { masksBuilt_ = heldMaskValid_ = seenMaskValid_ = false; }
 };

@@ -407,6 +407,65 @@ TEST_F(BotBaseTest, DecisionReadsTheRecordAndAnswersOnceWithinTheCall) {
     EXPECT_EQ(log.Warnings(), 0);
 }
 
+// A decision reads the record once; the table may answer within the callback and move the record
+// on, and every later query reads the record as it then is.
+TEST_F(BotBaseTest, WhatADecisionReadsOfTheRecordHoldsOnlyWhileItDecides) {
+    bot->joker = true;
+    Hand(1, {C(Ten, He), C(Ten, Sp), JR});
+    Table({}, 0, {C(Two, Sp)});
+    std::vector<int> during;
+    bot->choose = [&] {
+        during = {bot->GetBotCardValue(C(Ten, He), No), bot->GetBotCardValue(JR, No), bot->GetBotCardValue(C(Ten, Sp), No)};
+        return C(Ten, Sp);
+    };
+    std::vector<int> inCallback;
+    bot->PlayCardCallback.Add([&](std::uint8_t c) {
+        dm->SetCurrentTrump(Sp);  // the table changes the trump and plays the card at once
+        inCallback = {bot->GetBotCardValue(C(Ten, He), No), bot->GetBotCardValue(C(Ten, Sp), No)};
+        Play(c);
+    });
+    bot->RequestDecision();
+    ASSERT_EQ(raised, (Cards{C(Ten, Sp)}));
+    EXPECT_EQ(during, (std::vector<int>{109, 121, 9})) << "trump Hearts while deciding";
+    EXPECT_EQ(inCallback, (std::vector<int>{9, 109})) << "trump Spades once the record moved on";
+    EXPECT_TRUE(bot->PlayerHasThisSuit(1, Sp)) << "the card was learnt against the record of the moment";
+    EXPECT_EQ(bot->GetBotCardValue(JR, No), 121);
+    EXPECT_EQ(Card::GetSuit(JR), Sp) << "the jokers follow the new trump";
+    EXPECT_EQ(log.Errors(), 0);
+}
+
+// The seen cards are kept from one question to the next; a list that changed, shrank or belongs
+// to a new round must not answer with cards it no longer holds.
+TEST_F(BotBaseTest, SeenCardsFollowThePlayedListWhateverWayItChanges) {
+    struct Case {
+        const char* name;
+        Cards seen;
+        std::vector<std::pair<std::uint8_t, bool>> asked;
+    };
+    const std::vector<Case> cases = {
+        {"first round", {C(Ace, Sp), C(King, Sp), C(Two, Di), C(Three, Di)}, {{C(Ace, Sp), true}, {C(Ace, Di), false}}},
+        {"grown by a trick", {C(Ace, Sp), C(King, Sp), C(Two, Di), C(Three, Di), C(Ace, Di), C(Four, Di), C(Five, Di), C(Six, Di)},
+         {{C(Ace, Sp), true}, {C(Ace, Di), true}}},
+        {"a card changed in the middle", {C(Ace, Sp), C(Queen, Sp), C(Two, Di), C(Three, Di), C(Ace, Di), C(Four, Di), C(Five, Di), C(Six, Di)},
+         {{C(King, Sp), false}, {C(Queen, Sp), true}}},
+        {"a new round, shorter", {C(Ace, Cl), C(King, Cl), C(Two, Cl), C(Three, Cl)}, {{C(Ace, Sp), false}, {C(Ace, Cl), true}}},
+        {"a new round, no tricks yet", {}, {{C(Ace, Cl), false}}},
+    };
+    for (const auto& c : cases) {
+        Hand(1, {C(Nine, He)});
+        bot->PlayerCards[1].reset();
+        Table(c.seen, 1, {});
+        std::vector<std::pair<std::uint8_t, bool>> answers;
+        bot->choose = [&] {
+            for (auto [card, expected] : c.asked) answers.push_back({card, bot->HaveISeenThisCard(card)});
+            return C(Nine, He);
+        };
+        bot->RequestDecision();
+        EXPECT_EQ(answers, c.asked) << c.name;
+    }
+    EXPECT_EQ(log.Warnings(), 0);
+}
+
 TEST_F(BotBaseTest, HandCopyIsMadeOncePerSeatAndRoundAndResetClearsTheMemory) {
     Hand(2, {C(Nine, Sp), C(Two, Di)});
     Table({}, 2, {});

@@ -30,13 +30,13 @@ void HokmRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
     // Leading a suit one can't win but still holds asks the partner for it; the latest such lead
     // counts.
     if (suit == T) return;
-    turn = DataManager->GetTurn(true) - 1;
+    turn = DM().GetTurn(true) - 1;
     Log([&] { return Card::GetDescription(card) + " has been played in turn " + std::to_string(turn); });
-    if (turn == 0 && !IsItBestInSuit(card) && DataManager->HasSuit(seat, suit)) HintSuits[seat] = suit;
+    if (turn == 0 && !IsItBestInSuit(card) && DM().HasSuit(seat, suit)) HintSuits[seat] = suit;
 }
 
 void HokmRuleBasedPlayer::GetAllPlayedCards() {
-    const Cards& pool = DataManager->DrawPoolOfCards(true);
+    const Cards& pool = DM().DrawPoolOfCards(true);
     const std::size_t completed = pool.size() / 4 * 4;
     if (!AllPlayedCards) AllPlayedCards.emplace();  // refilled in place, it runs for every card
     Refill(*AllPlayedCards, pool.data(), completed);
@@ -68,7 +68,7 @@ bool HokmRuleBasedPlayer::ShouldPlayHokm() {
     });
 
     // Holding every trump still out: draw them only when the hand is won with them.
-    if (r <= 0) return DataManager->GetScore(my_id, true) + n > 6;
+    if (r <= 0) return DM().GetScore(my_id, true) + n > 6;
     if (HokmCode == 1010) return false;
     if (n > r) return true;
     int m = 0;

@@ -37,32 +37,31 @@ bool RuleBasedReader::Holds(std::uint8_t card) const {
 void RuleBasedReader::SetCardValues(GameMode /*mode*/) {
     NumberOfHighCards = 0;
     FirstLevelValue.fill(0);
-    // The hand as a bit per card byte: every plain card is asked about below.
-    std::uint64_t heldMask = 0;
+    // Each suit's plain cards as a bit per rank: the levels only depend on where the run from
+    // the Ace breaks.
+    std::array<unsigned, 4> held{};
     for (std::uint8_t c : MyCards)
-        if (c < 64) heldMask |= std::uint64_t{1} << c;
+        if (c < Card::JokerValueB) held[c % 4] |= 1u << (c / 4);
+    constexpr int kAce = static_cast<int>(Ranks::Ace);
     for (Suits suit : kLevelOrder) {
-        bool broken = false;
-        int followUp = 1;
-        bool aceHeld = false;
-        for (int r = static_cast<int>(Ranks::Ace); r >= static_cast<int>(Ranks::Two); --r) {
-            const auto rank = static_cast<Ranks>(r);
-            const std::uint8_t card = Card::GetValue(rank, suit);
-            const bool held = card < 64 ? ((heldMask >> card) & 1) != 0 : Holds(card);
-            if (!broken && held) {
-                // The unbroken run from the Ace; holding the Queen in it lifts what follows.
-                FirstLevelValue[card] = 2;
-                ++NumberOfHighCards;
-                if (rank == Ranks::Queen) followUp = 2;
-                aceHeld = true;
-                continue;
-            }
-            broken = true;
-            if (!held) continue;
-            // Each card is met once, so its level is still the 0 of the fill here.
-            int level = aceHeld ? followUp : 0;
-            if (rank == Ranks::Ten && level != 2) level = 0;
-            FirstLevelValue[card] = level;
+        const int s = static_cast<int>(suit);
+        const unsigned ranks = held[static_cast<std::size_t>(s)];
+        // The unbroken run from the Ace is at the top level; holding the Queen in it lifts what
+        // follows.
+        int run = 0;
+        while (run <= kAce && ((ranks >> (kAce - run)) & 1u) != 0) {
+            FirstLevelValue[static_cast<std::size_t>((kAce - run) * 4 + s)] = 2;
+            ++NumberOfHighCards;
+            ++run;
+        }
+        // Below the break only a run from the Ace lifts a card; a Ten is lifted to the top only.
+        if (run == 0 || run > kAce) continue;
+        const int followUp = run > kAce - static_cast<int>(Ranks::Queen) ? 2 : 1;
+        for (int r = kAce - run - 1; r >= 0; --r) {
+            if (((ranks >> r) & 1u) == 0) continue;
+            int level = followUp;
+            if (r == static_cast<int>(Ranks::Ten) && level != 2) level = 0;
+            FirstLevelValue[static_cast<std::size_t>(r * 4 + s)] = level;
             if (level == 2) ++NumberOfHighCards;
         }
     }

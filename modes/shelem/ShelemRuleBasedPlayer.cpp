@@ -69,11 +69,11 @@ bool ShelemRuleBasedPlayer::IsThereJoker() {
 }
 
 bool ShelemRuleBasedPlayer::IsItFirstPlay() {
-    return static_cast<int>(DataManager->DrawPoolOfCards(true).size()) == Discards();
+    return static_cast<int>(DM().DrawPoolOfCards(true).size()) == Discards();
 }
 
 void ShelemRuleBasedPlayer::GetAllPlayedCards() {
-    const Cards& pool = DataManager->DrawPoolOfCards(true);
+    const Cards& pool = DM().DrawPoolOfCards(true);
     const int n = static_cast<int>(pool.size());
     const int d = std::min(Discards(), n);
     // The contract holder knows its own discards.
@@ -298,11 +298,13 @@ std::uint8_t ShelemRuleBasedPlayer::GiveMeSomethingFat(Suits suit, bool IncludeA
 }
 
 int ShelemRuleBasedPlayer::HowMuchScoreToSuccess(int seat) {
-    return TotalScore() - DataManager->GetScore(seat, true) - DataManager->GetHighestBid(true) + 5;
+    return TotalScore() - DM().GetScore(seat, true) - DM().GetHighestBid(true) + 5;
 }
 
 std::uint8_t ShelemRuleBasedPlayer::GetUselessAce(Suits suit) {
     if (AmItheLeader()) return 255;
+    constexpr std::uint64_t kAces = std::uint64_t{0xF} << (static_cast<int>(Ranks::Ace) * 4);
+    if (KnownNotHeld(kAces)) return 255;
     const Suits T = Trump();
     for (std::uint8_t c : Hand()) {
         if (Card::IsJoker(c) || Card::GetRank(c) != Ranks::Ace) continue;
