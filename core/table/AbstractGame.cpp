@@ -72,6 +72,10 @@ void AbstractGame::SetShown(const engine::Ref<engine::GameObject>& go, bool show
     if (go) go->SetActive(shown);
 }
 
+void AbstractGame::LabelsChanged() {
+    if (!OnLabelsChanged.Empty()) OnLabelsChanged.Raise();
+}
+
 float AbstractGame::FieldOfViewFor(int width, int height) {
     if (height <= 0) return 60;
     // Floating-point on purpose: an integer ratio would snap every portrait screen to the same view.
@@ -393,7 +397,13 @@ void AbstractGame::ShowCurrentTrump() {
         }
     }
     // Each sign is set once, so the one shown is not hidden and shown again on every call.
-    for (int i = 0; i < static_cast<int>(TrumpSigns.size()); ++i) SetShown(TrumpSigns[i], i == sign);
+    bool changed = false;
+    for (int i = 0; i < static_cast<int>(TrumpSigns.size()); ++i)
+        if (engine::GameObject* go = TrumpSigns[i].get(); go && go->activeSelf() != (i == sign)) {
+            go->SetActive(i == sign);
+            changed = true;
+        }
+    if (changed) LabelsChanged();
 }
 
 // ---------------------------------------------------------------- crown

@@ -102,6 +102,9 @@ public:
     // ---- events connected in the scene ----
     engine::Event<std::uint8_t> PostCardEvent;  // a confirmed card play
     VoidFunc ResetEvent;                        // the table resets for a round or a restore
+    // The table wrote a label or turned a trump sign that the scene's captions and backdrops
+    // follow: they are brought up to date then rather than checked every frame.
+    VoidFunc OnLabelsChanged;
     engine::Ref<AbstractRuleBasedPlayer> MyRuleBasedPlayer;
 
     // ---- table state ----
@@ -146,6 +149,8 @@ public:
     virtual void DisplayCards(bool server);
     virtual void AnimateSelectedCard(std::uint8_t card);
     virtual void ShowCurrentTrump();
+    // Raises OnLabelsChanged; for the table's panels that write such labels.
+    void LabelsChanged();
     virtual CardPlayer* GetCurrentDealer();
     virtual void SetGameModeAndTrump(GameMode mode, Suits suit);
     virtual void OnNormalModeSelected(int suit);

@@ -90,6 +90,7 @@ void AbstractGame::ShowScore(int player, bool success, int ScoreToShow, int Scor
         if (ScoreDescription) ScoreDescription->color = colour;
         if (ScoreLeaderName) ScoreLeaderName->color = colour;
     }
+    LabelsChanged();
 }
 
 void AbstractGame::UpdateGameScoreBoard(bool server) {

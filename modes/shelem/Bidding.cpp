@@ -159,8 +159,15 @@ void Bidding::ShowBid(int index, int bid) {
 void Bidding::ShowBidValue(int index, int bid) {
     if (index < 0 || index > 3 || !BidText[index]) return;
     ui::Text* label = BidText[index].get();
-    label->text = Bid2Text(bid);
+    std::string shown = Bid2Text(bid);
+    const bool changed = label->text != shown;
+    label->text = std::move(shown);
     label->color = Utils::IsItPassBid(bid) ? engine::Color{1, 1, 1, 1} : engine::Color{0, 1, 0, 1};
+    if (changed) LabelsChanged();
+}
+
+void Bidding::LabelsChanged() {
+    if (Shelem::Game* g = game.get()) g->LabelsChanged();
 }
 
 void Bidding::HidePlacedBids() {
@@ -226,7 +233,10 @@ void Bidding::Step(int delta) {
     const int next = std::clamp(static_cast<int>(Value) + delta, static_cast<int>(MinBid),
                                 static_cast<int>(rules->TOTAL_SCORE));
     Value = static_cast<std::uint8_t>(next);
-    if (BidText[0]) BidText[0]->text = Bid2Text(Value);
+    if (BidText[0]) {
+        BidText[0]->text = Bid2Text(Value);
+        LabelsChanged();
+    }
 }
 
 void Bidding::Higher() { Step(5); }

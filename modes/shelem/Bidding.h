@@ -86,6 +86,8 @@ protected:
     engine::Routine FadeIn(int index);
     engine::Routine FadeOut(int index);
     void StopFade(int index);
+    // Tells the table that a bid label changed (its backdrop follows).
+    void LabelsChanged();
 
 private:
     // The buttons of the last row, each with the template it was copied from and its bid.

@@ -61,6 +61,13 @@ void SetText(const engine::Ref<ui::Text>& t, const std::string& text) {
     if (t) t->text = text;
 }
 
+// For the labels the scene's captions follow: they hear of a change.
+void SetShownText(Game& game, const engine::Ref<ui::Text>& t, const std::string& text) {
+    if (!t || t->text == text) return;
+    t->text = text;
+    game.LabelsChanged();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -174,7 +181,7 @@ void Game::GameFlow() {
                std::to_string(DataManager->GetCurrentTurnPlayer(false));
     });
     if (static_cast<int>(gameState) > static_cast<int>(GameState::TurnPlacingBid)) {
-        if (bidding) SetText(HighestBid, bidding->Bid2Text(DataManager->GetHighestBid(false)));
+        if (bidding) SetShownText(*this, HighestBid, bidding->Bid2Text(DataManager->GetHighestBid(false)));
         Leader = GetLeader(false);
         if (static_cast<int>(gameState) > static_cast<int>(GameState::SelectGameMode)) ShowCurrentTrump();
     }
@@ -710,7 +717,7 @@ void Game::ClearTable() {
     Leader = nullptr;
     selectedCard.reset();
     SelectedBid = BidValues::NoBid;
-    SetText(HighestBid, "");
+    SetShownText(*this, HighestBid, "");
     Card::TrumpSuit() = Suits::NoSuits;
     for (auto& spot : Crowns) SetShown(spot, false);
     discardCards.clear();

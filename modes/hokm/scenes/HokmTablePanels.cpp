@@ -12,6 +12,7 @@
 #include "modes/hokm/HokmRuleBasedPlayer.h"
 #include "core/presentation/Localization.h"
 #include "modes/session/panels/ShownWithAny.h"
+#include "modes/session/panels/TableWiring.h"
 #include "modes/session/panels/TurnMarker.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/UI.h"
@@ -206,6 +207,7 @@ void BuildTableSigns(engine::GameObject* canvas, Game* game, HokmCardAnimator* a
     auto* caption = canvas->AddComponent<TableScene::ShownWithAny>();
     caption->shown = trumpCaption->gameObject();
     for (int i = 0; i < 7; ++i) caption->any[i] = game->TrumpSigns[i];
+    TableScene::FollowTableLabels(game, caption);
 
     // Score boxes: the local side's on the left, the other side's on the right.
     auto scoreBox = [&](const std::string& name, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec3 world, int team) {

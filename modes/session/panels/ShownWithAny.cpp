@@ -5,7 +5,7 @@
 
 namespace TableScene {
 
-void ShownWithAny::LateUpdate() {
+void ShownWithAny::Refresh() {
     engine::GameObject* caption = shown.get();
     if (!caption) return;
     const ui::Text* text = nonEmpty.get();

@@ -1,6 +1,7 @@
 #pragma once
 // Shows a caption only while what it names is shown: any of a few objects is active, or a text
-// has something to say.
+// has something to say. Applied on Refresh, which the scene calls once the fields are set and
+// whenever the table reports a change (AbstractGame::OnLabelsChanged), not every frame.
 #include <array>
 
 #include "platform/engine/Component.h"
@@ -21,7 +22,7 @@ public:
     std::array<engine::Ref<engine::GameObject>, 7> any{};
     engine::Ref<ui::Text> nonEmpty;
 
-    void LateUpdate() override;
+    void Refresh();
 };
 
 }  // namespace TableScene

@@ -8,6 +8,8 @@
 #include "core/online/TimeManager.h"
 #include "core/table/AbstractGame.h"
 #include "modes/session/Netcode.h"
+#include "modes/session/panels/LabelRules.h"
+#include "modes/session/panels/ShownWithAny.h"
 
 namespace TableScene {
 
@@ -30,6 +32,27 @@ void WireTable(AbstractGame* game, CardAnimator* animator, AbstractRuleBasedPlay
         if (botRef) botRef->ResetRoundData();
     });
 }
+
+namespace {
+
+template <class Follower>
+void Follow(AbstractGame* game, Follower* follower) {
+    if (!follower) return;
+    follower->Refresh();
+    if (!game) return;
+    game->OnLabelsChanged.RemoveOwner(follower);
+    engine::Ref<Follower> ref(follower);
+    game->OnLabelsChanged.Add(
+        [ref] {
+            if (ref) ref->Refresh();
+        },
+        follower);
+}
+
+}  // namespace
+
+void FollowTableLabels(AbstractGame* game, LabelRules* rules) { Follow(game, rules); }
+void FollowTableLabels(AbstractGame* game, ShownWithAny* caption) { Follow(game, caption); }
 
 void WireOnlineTable(AbstractGame* game, AbstractDataManager* data, AbstractRuleBasedPlayer* bot, StateManager* states,
                      TimeManager* timer, Netcode* session) {

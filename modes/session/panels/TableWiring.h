@@ -12,7 +12,15 @@ class TimeManager;
 
 namespace TableScene {
 
+class LabelRules;
+class ShownWithAny;
+
 void WireTable(AbstractGame* game, CardAnimator* animator, AbstractRuleBasedPlayer* bot);
+
+// Applies the rules or caption now and again whenever the table reports a label change; wiring
+// one again replaces its earlier wiring.
+void FollowTableLabels(AbstractGame* game, LabelRules* rules);
+void FollowTableLabels(AbstractGame* game, ShownWithAny* caption);
 
 void WireOnlineTable(AbstractGame* game, AbstractDataManager* data, AbstractRuleBasedPlayer* bot, StateManager* states,
                      TimeManager* timer, Netcode* session);

@@ -264,6 +264,7 @@ std::array<GameObject*, 4> BuildSeatIcons(GameObject* canvas, Game* game, Biddin
         r[kScore] = game->PlayerScores[i]->gameObject()->GetComponent<ui::RectTransform>();
         r[kEffect] = game->ScoreEffectValue[i]->gameObject()->GetComponent<ui::RectTransform>();
     }
+    TableScene::FollowTableLabels(game, rules);
     return icons;
 }
 
@@ -415,6 +416,8 @@ void BuildScoreBoard(GameObject* canvas, Game* game, float rightX, float trumpY)
     auto* showTrump = canvas->AddComponent<TableScene::ShownWithAny>();
     showTrump->shown = trumpCaption->gameObject();
     for (std::size_t i = 0; i < kSigns.size(); ++i) showTrump->any[i] = game->TrumpSigns[i];
+    TableScene::FollowTableLabels(game, showBid);
+    TableScene::FollowTableLabels(game, showTrump);
     ui::Text* waiting = Label(canvas, "WaitingForTheLeader", {0.5f, 0.5f}, {0, 120}, {500, 36}, "...", 24);
     waiting->gameObject()->SetActive(false);
     game->WaitingForTheLeader = waiting->gameObject();
