@@ -13,6 +13,13 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/tween/Tweener.h"
 
+namespace {
+engine::Vec3 PileScale() {
+    const float d = Constants::CARD_SCALE_DOWN();
+    return {d, d, 1};
+}
+}  // namespace
+
 AbstractCardAnimation::AbstractCardAnimation(Card* card_, engine::Vec2 destination_, engine::Quat rotation_,
                                              float time, float delay, bool smooth, bool wait, bool scale_down,
                                              std::string sound, AnimationFunc pre_func, AnimationFunc post_func)
@@ -23,7 +30,7 @@ AbstractCardAnimation::AbstractCardAnimation(Card* card_, engine::Vec2 destinati
       Animate(smooth),
       Wait(wait),
       ScaleDown(scale_down),
-      ScaleDownVector(Constants::CARD_SCALE_DOWN(), Constants::CARD_SCALE_DOWN(), 1),
+      ScaleDownVector(PileScale()),
       WaitClass(time),
       PostAnimation(std::move(post_func)),
       PreAnimation(std::move(pre_func)),

@@ -197,12 +197,19 @@ void CardAnimator::DiscardCards(CardPlayer* player, const std::vector<std::uint8
 
 void CardAnimator::SetTagForLastHandCards(CardPlayer* winner) {
     HideLastTrick();
-    for (Card* c : CardObjectsWithTag(CardTag::LastHand)) {
+    // Both lists from one scan: the first retagging makes no played card.
+    std::vector<Card*> last, played;
+    for (Card* c : CardObjects()) {
+        const std::string& tag = c->gameObject()->tag;
+        if (tag == CardTag::LastHand) last.push_back(c);
+        else if (tag == CardTag::PlayedCard) played.push_back(c);
+    }
+    for (Card* c : last) {
         c->SetDisplayingOrder(-2);
         if (!c->Owner) SetTag(c, CardTag::Pile);
         else SetTag(c, c->Owner->index % 2 == 0 ? CardTag::Pile0 : CardTag::Pile1);
     }
-    for (Card* c : CardObjectsWithTag(CardTag::PlayedCard)) {
+    for (Card* c : played) {
         c->Owner = winner;
         SetTag(c, CardTag::LastHand);
     }

@@ -1,6 +1,7 @@
 #include "core/seats/CardPlayer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/animation/CardAnimator.h"
 #include "core/cards/Card.h"
@@ -34,7 +35,16 @@ void CardPlayer::ResetPlayerCards() {
     PlayedCard.reset();
 }
 
-engine::Quat CardPlayer::rotation(int idx) { return engine::Quat::Euler({0, 0, RotationDegrees(idx)}); }
+engine::Quat CardPlayer::rotation(int idx) {
+    // Worked out once: every card move to a seat asks for its turn.
+    static const std::array<engine::Quat, 4> turns = [] {
+        std::array<engine::Quat, 4> t{};
+        for (int i = 0; i < 4; ++i) t[i] = engine::Quat::Euler({0, 0, RotationDegrees(i)});
+        return t;
+    }();
+    if (idx >= 0 && idx < 4) return turns[idx];
+    return engine::Quat::Euler({0, 0, RotationDegrees(idx)});
+}
 
 float CardPlayer::RotationDegrees(int idx) {
     switch (idx) {

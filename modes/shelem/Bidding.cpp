@@ -152,7 +152,9 @@ void Bidding::StopFade(int index) {
 void Bidding::ShowBid(int index, int bid) {
     if (index < 0 || index > 3) return;
     StopFade(index);
-    if (isActiveAndEnabled()) FadeCo[index] = StartCoroutine(FadeIn(index));
+    // A shadow that is already in has nothing to fade (the table shows every bid on each turn).
+    const ui::Image* shadow = BidShadow[index].get();
+    if (shadow && shadow->color.a < 0.75f && isActiveAndEnabled()) FadeCo[index] = StartCoroutine(FadeIn(index));
     ShowBidValue(index, bid);
 }
 
