@@ -94,12 +94,16 @@ void App::tick(float dt) {
 
 namespace {
 
-// The components of the active part of the tree that have frame calls, in tree order.
-void CollectRunnable(GameObject& g, std::vector<Component*>& out) {
+// The components of the active part of the tree that have frame calls, in tree order, for each
+// of the two passes.
+void CollectRunnable(GameObject& g, std::vector<Component*>& updates, std::vector<Component*>& lates) {
     if (!g.activeSelf() || g.IsDestroying() || !App::HasFramed(g)) return;
-    for (auto& c : g.components())
-        if (App::TakesFrameCalls(*c)) out.push_back(c.get());
-    for (auto& ch : g.children()) CollectRunnable(*ch, out);
+    for (auto& c : g.components()) {
+        if (!App::TakesFrameCalls(*c)) continue;
+        if (App::InUpdatePass(*c)) updates.push_back(c.get());
+        if (App::InLatePass(*c)) lates.push_back(c.get());
+    }
+    for (auto& ch : g.children()) CollectRunnable(*ch, updates, lates);
 }
 
 }  // namespace
@@ -107,13 +111,15 @@ void CollectRunnable(GameObject& g, std::vector<Component*>& out) {
 void App::RunUpdates(bool late) {
     // Added components wait for the next frame; a pass inside a pass gets a list of its own.
     if (passListEpoch_ != activityEpoch_) {
-        passList_.clear();
-        for (auto& r : roots_) CollectRunnable(*r, passList_);
+        updateList_.clear();
+        lateList_.clear();
+        for (auto& r : roots_) CollectRunnable(*r, updateList_, lateList_);
         passListEpoch_ = activityEpoch_;
     }
+    const std::vector<Component*>& passList = late ? lateList_ : updateList_;
     std::vector<Component*> list;
     list.swap(updateScratch_);
-    list.assign(passList_.begin(), passList_.end());
+    list.assign(passList.begin(), passList.end());
     const std::uint64_t epoch = activityEpoch_;
     ++updatePasses_;
 
@@ -142,7 +148,7 @@ void App::RunUpdates(bool late) {
                 dropDeleted(i);
                 if (!runnable(list[i])) continue;
             }
-            Guard([&] { c->Update(); });
+            if (c->updates_) Guard([&] { c->Update(); });
         } else if (c->started_) {
             Guard([&] { c->LateUpdate(); });
         }
@@ -198,7 +204,7 @@ RoutineHandle App::StartRoutine(Component* owner, Routine r) {
     auto s = std::make_shared<RoutineState>();
     s->id = ++nextRoutineId_;
     s->owner = owner;
-    s->ownerLife = owner->LifeToken();
+    s->ownerLife = owner;
     auto h = r.Release();
     h.promise().state = s.get();
     s->stack.push_back(h);
@@ -220,7 +226,7 @@ void App::RunRoutines() {
     for (std::size_t i = 0; i < n; ++i) {
         RoutineState* s = routines_[i].get();
         if (s->done || s->stopped || s->failed) continue;
-        if (s->ownerLife.expired() || !s->owner->isActiveAndEnabled()) {
+        if (!s->ownerLife || !s->owner->isActiveAndEnabled()) {
             RoutineHandle(routines_[i]).Stop();
             continue;
         }
@@ -329,26 +335,39 @@ void App::SetFocus(bool focused) {
 }
 
 std::uint64_t App::AddSystem(Phase phase, std::function<void()> fn) {
-    systems_.push_back(std::make_unique<System>(System{++nextSystemId_, phase, std::move(fn)}));
-    if (!systems_.back()->fn) systems_.back()->removed = true;
+    auto& ph = systems_[static_cast<int>(phase)];
+    ph.list.push_back(std::make_unique<System>(System{++nextSystemId_, phase, std::move(fn)}));
+    if (!ph.list.back()->fn) {
+        ph.list.back()->removedAt = ++removals_;
+        ph.anyRemoved = true;
+    }
     return nextSystemId_;
 }
 
 void App::RemoveSystem(std::uint64_t id) {
-    for (auto& s : systems_)
-        if (s->id == id) s->removed = true;
+    for (auto& ph : systems_)
+        for (auto& s : ph.list)
+            if (s->id == id && !s->removedAt) {
+                s->removedAt = ++removals_;
+                ph.anyRemoved = true;
+            }
 }
 
 void App::RunSystems(Phase p) {
-    std::vector<System*> run;
-    run.swap(systemScratch_);
-    run.clear();
-    for (auto& s : systems_)
-        if (s->phase == p && !s->removed) run.push_back(s.get());
-    for (System* s : run) Guard(s->fn);
-    run.clear();
-    if (run.capacity() > systemScratch_.capacity()) run.swap(systemScratch_);
-    std::erase_if(systems_, [](const std::unique_ptr<System>& s) { return s->removed; });
+    auto& ph = systems_[static_cast<int>(p)];
+    // The systems listed when the pass began: those added meanwhile come after n, and one
+    // removed meanwhile carries a later removal number.
+    const std::size_t n = ph.list.size();
+    const std::uint64_t mark = removals_;
+    ++ph.passes;
+    for (std::size_t i = 0; i < n; ++i) {
+        System* s = ph.list[i].get();
+        if (!s->removedAt || s->removedAt > mark) Guard(s->fn);
+    }
+    if (--ph.passes == 0 && ph.anyRemoved) {
+        std::erase_if(ph.list, [](const std::unique_ptr<System>& s) { return s->removedAt != 0; });
+        ph.anyRemoved = false;
+    }
 }
 
 std::uint64_t App::AddWakeSource(std::function<std::optional<double>()> fn) {

@@ -118,6 +118,9 @@ public:
 
     // Whether the component is in the frame's update passes (see Component::framed_).
     static bool TakesFrameCalls(const Component& c);
+    // Whether such a component is listed for the Update pass, and for the LateUpdate pass.
+    static bool InUpdatePass(const Component& c);
+    static bool InLatePass(const Component& c);
     // Whether the object or anything below it has such a component.
     static bool HasFramed(const GameObject& g);
 
@@ -165,10 +168,16 @@ private:
         std::uint64_t id;
         Phase phase;
         std::function<void()> fn;
-        bool removed = false;
+        std::uint64_t removedAt = 0;  // the removal's number (see removals_), 0 while listed
     };
-    std::vector<std::unique_ptr<System>> systems_;
-    std::vector<System*> systemScratch_;
+    // Per phase; a system removed during a pass is taken out once no pass of its phase runs.
+    struct PhaseSystems {
+        std::vector<std::unique_ptr<System>> list;
+        int passes = 0;
+        bool anyRemoved = false;
+    };
+    PhaseSystems systems_[3];
+    std::uint64_t removals_ = 0;
     std::map<std::uint64_t, std::function<std::optional<double>()>> wakeSources_;
     std::uint64_t nextSystemId_ = 0;
 
@@ -188,7 +197,10 @@ private:
     int updatePasses_ = 0;
     std::vector<const Component*> destroyedInPass_;
     std::vector<Component*> updateScratch_;
-    std::vector<Component*> passList_;
+    // Components for the Update pass (those with an Update, and those not yet started) and for
+    // the LateUpdate pass, in tree order.
+    std::vector<Component*> updateList_;
+    std::vector<Component*> lateList_;
     std::uint64_t passListEpoch_ = ~0ull;
 
     // Statics by a slot number per type (the same in every app), and in the order they were

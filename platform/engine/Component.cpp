@@ -49,6 +49,8 @@ void Component::StopAllCoroutines() {
 }
 
 bool App::TakesFrameCalls(const Component& c) { return c.framed_; }
+bool App::InUpdatePass(const Component& c) { return c.updates_ || !c.started_; }
+bool App::InLatePass(const Component& c) { return c.lateUpdates_; }
 bool App::HasFramed(const GameObject& g) { return g.framedBelow_ > 0; }
 
 }  // namespace engine

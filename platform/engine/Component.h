@@ -30,7 +30,8 @@ constexpr TypeId TypeIdOf() {
 class Component : public Object {
 public:
     Component() = default;
-    Component(const Component& o) : Object(o), enabled_(o.enabled_), framed_(o.framed_) {}
+    Component(const Component& o)
+        : Object(o), enabled_(o.enabled_), framed_(o.framed_), updates_(o.updates_), lateUpdates_(o.lateUpdates_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -81,6 +82,10 @@ private:
     // was not known when it was attached. The others are left out of the passes (calling them would
     // do nothing).
     bool framed_ = true;
+    // Which of the two passes it needs (after Start, a component without an Update of its own
+    // leaves the first pass); known per type like framed_.
+    bool updates_ = true;
+    bool lateUpdates_ = true;
 
     template <class T>
     static constexpr bool DeclaresFrameCalls();

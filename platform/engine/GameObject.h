@@ -106,6 +106,8 @@ T* GameObject::AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     c->framed_ = Component::DeclaresFrameCalls<T>();
+    c->updates_ = detail::DeclaresUpdate<T>();
+    c->lateUpdates_ = detail::DeclaresLateUpdate<T>();
     c->typeId_ = TypeIdOf<T>();
     return static_cast<T*>(AttachComponent(std::move(c)));
 }

@@ -1,9 +1,39 @@
 #pragma once
 // Base of everything that can be destroyed, and the reference that reads as null afterwards.
+#include <atomic>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 
 namespace engine {
+
+namespace detail {
+// Life slots: a generation number per slot, in chunks that never move, so a reference checks its
+// object with one load and copies without touching any count. A slot's generation moves on when
+// its object's life ends; the slot is then handed to a later object.
+class LifeSlots {
+public:
+    static constexpr std::uint32_t kChunkBits = 12;
+    static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+    static constexpr std::uint32_t kChunks = 1u << 16;
+
+    static std::uint32_t Generation(std::uint32_t slot) { return At(slot).generation.load(std::memory_order_relaxed); }
+    // A fresh slot (never 0).
+    static std::uint32_t Acquire();
+    // Ends the life held in the slot; references to it read as null from now on.
+    static void Release(std::uint32_t slot);
+
+private:
+    struct Entry {
+        std::atomic<std::uint32_t> generation{0};
+        std::uint32_t nextFree = 0;  // free list of the thread that released it
+    };
+    static Entry& At(std::uint32_t slot) {
+        return chunks_[slot >> kChunkBits].load(std::memory_order_relaxed)[slot & (kChunkSize - 1)];
+    }
+    static Entry* Chunk(std::uint32_t index);
+    static std::atomic<Entry*> chunks_[kChunks];
+};
+}  // namespace detail
 
 class Object {
 public:
@@ -11,12 +41,15 @@ public:
     // A copy is a new object with its own life.
     Object(const Object&) {}
     Object& operator=(const Object&) { return *this; }
-    virtual ~Object() = default;
+    virtual ~Object() {
+        if (slot_) detail::LifeSlots::Release(slot_);
+    }
 
-    // Made when first asked for (most objects are never referenced); null once the life ended.
-    const std::shared_ptr<int>& LifeToken() const {
-        if (!life_ && !ended_) life_ = std::make_shared<int>(0);
-        return life_;
+    // The slot of this object's life, made when first asked for (most objects are never
+    // referenced); 0 once the life ended.
+    std::uint32_t LifeSlot() const {
+        if (!slot_ && !ended_) slot_ = detail::LifeSlots::Acquire();
+        return slot_;
     }
     // True once Destroy was called (the object still lives until the end of the frame).
     bool IsDestroying() const { return destroying_; }
@@ -25,10 +58,11 @@ protected:
     friend class App;
     friend class GameObject;
     void EndLife() {
-        life_.reset();
+        if (slot_) detail::LifeSlots::Release(slot_);
+        slot_ = 0;
         ended_ = true;
     }
-    mutable std::shared_ptr<int> life_;
+    mutable std::uint32_t slot_ = 0;
     bool ended_ = false;
     bool destroying_ = false;
 };
@@ -39,14 +73,24 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) : ptr_(p) {
-        if (p && p->LifeToken()) life_ = p->LifeToken();
-        else ptr_ = nullptr;
+    Ref(T* p) {
+        if (!p) return;
+        if (const std::uint32_t s = p->LifeSlot()) {
+            ptr_ = p;
+            slot_ = s;
+            gen_ = detail::LifeSlots::Generation(s);
+        }
     }
     template <class U>
-    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+    Ref(const Ref<U>& o) {
+        if (U* p = o.get()) {
+            ptr_ = static_cast<T*>(p);
+            slot_ = o.slot_;
+            gen_ = o.gen_;
+        }
+    }
 
-    T* get() const { return (ptr_ && !life_.expired()) ? ptr_ : nullptr; }
+    T* get() const { return (ptr_ && detail::LifeSlots::Generation(slot_) == gen_) ? ptr_ : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
@@ -54,11 +98,14 @@ public:
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
-    void reset() { ptr_ = nullptr; life_.reset(); }
+    void reset() { *this = Ref(); }
 
 private:
+    template <class U>
+    friend class Ref;
     T* ptr_ = nullptr;
-    std::weak_ptr<int> life_;
+    std::uint32_t slot_ = 0;
+    std::uint32_t gen_ = 0;
 };
 
 }  // namespace engine

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/Object.h"
+
 namespace engine {
 
 class Component;
@@ -71,7 +73,7 @@ struct RoutineWait {
 struct RoutineState {
     std::uint64_t id = 0;
     Component* owner = nullptr;
-    std::weak_ptr<int> ownerLife;
+    Ref<Component> ownerLife;
     std::vector<Routine::Handle> stack;  // [0] the routine started, back() the one running
     RoutineWait wait;
     bool running = false;

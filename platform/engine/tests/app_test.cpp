@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 
@@ -13,6 +16,7 @@ using namespace engine;
 namespace {
 
 struct Kept : Component {};
+struct Copyable : Cloneable<Copyable> {};
 
 TEST(SceneTest, LoadKeepsOnlyKeptObjects) {
     App app{{.echoLog = false}};
@@ -190,6 +194,90 @@ TEST(ObjectTest, ReferencesMadeBeforeAndAfterDestruction) {
     EXPECT_TRUE(during);
     app.tick(1.0f / 60);
     EXPECT_FALSE(during);
+}
+
+TEST(ObjectTest, AReferenceStaysNullWhenItsObjectsPlaceGoesToANewOne) {
+    App app{{.echoLog = false}};
+    App::Scope s(app);
+    // Objects come and go in waves, so later ones reuse what earlier ones held.
+    std::vector<Ref<GameObject>> gone;
+    for (int wave = 0; wave < 3; ++wave) {
+        std::vector<GameObject*> made;
+        for (int i = 0; i < 50; ++i) made.push_back(GameObject::Create("o"));
+        std::vector<Ref<GameObject>> live(made.begin(), made.end());
+        for (auto& r : gone) EXPECT_FALSE(r) << "wave " << wave;
+        for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(live[i].get(), made[i]);
+        for (auto* g : made) GameObject::DestroyImmediate(g);
+        gone.insert(gone.end(), live.begin(), live.end());
+    }
+    for (auto& r : gone) EXPECT_FALSE(r);
+    // A clone has a life of its own; a reference converted to a base keeps its object's life.
+    auto* templ = GameObject::Create("template");
+    templ->AddComponent<Copyable>();
+    auto* copy = GameObject::Instantiate(templ);
+    Ref<Component> original(templ->GetComponent<Copyable>());
+    Ref<Copyable> cloned(copy->GetComponent<Copyable>());
+    ASSERT_TRUE(original);
+    ASSERT_TRUE(cloned);
+    Ref<Component> asBase(cloned);
+    GameObject::DestroyImmediate(templ);
+    EXPECT_FALSE(original);
+    EXPECT_TRUE(cloned);
+    EXPECT_EQ(asBase.get(), cloned.get());
+    GameObject::DestroyImmediate(copy);
+    EXPECT_FALSE(asBase);
+}
+
+TEST(SystemTest, AddedAndRemovedDuringAPass) {
+    struct Case {
+        const char* name;
+        // Systems "a" and "b" run before the components' updates; "a" does this in the first frame.
+        std::function<void(App&, std::uint64_t b, std::vector<std::string>& log)> change;
+        std::vector<std::string> frame1, frame2;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [](App&, std::uint64_t, std::vector<std::string>&) {}, {"a", "b"}, {"a", "b"}},
+        {"removes the next one (it still runs, as listed)",
+         [](App& app, std::uint64_t b, std::vector<std::string>&) { app.RemoveSystem(b); }, {"a", "b"}, {"a"}},
+        {"adds one (it waits for the next frame)",
+         [](App& app, std::uint64_t, std::vector<std::string>& log) {
+             app.AddSystem(App::Phase::BeforeUpdate, [&log] { log.push_back("c"); });
+         },
+         {"a", "b"}, {"a", "b", "c"}},
+        {"adds one to a later phase (it runs this frame)",
+         [](App& app, std::uint64_t, std::vector<std::string>& log) {
+             app.AddSystem(App::Phase::AfterLateUpdate, [&log] { log.push_back("late"); });
+         },
+         {"a", "b", "late"}, {"a", "b", "late"}},
+        {"adds an empty one", [](App& app, std::uint64_t, std::vector<std::string>&) {
+             app.AddSystem(App::Phase::BeforeUpdate, nullptr);
+         },
+         {"a", "b"}, {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app{{.echoLog = false}};
+        App::Scope s(app);
+        std::vector<std::string> log;
+        bool first = true;
+        std::uint64_t b = 0;
+        const std::uint64_t a = app.AddSystem(App::Phase::BeforeUpdate, [&] {
+            log.push_back("a");
+            if (first) c.change(app, b, log);
+            first = false;
+        });
+        b = app.AddSystem(App::Phase::BeforeUpdate, [&] { log.push_back("b"); });
+        app.tick(1.0f / 60);
+        EXPECT_EQ(log, c.frame1);
+        log.clear();
+        app.tick(1.0f / 60);
+        EXPECT_EQ(log, c.frame2);
+        app.RemoveSystem(a);
+        app.RemoveSystem(b);
+        log.clear();
+        app.tick(1.0f / 60);
+        for (const auto& line : log) EXPECT_TRUE(line == "c" || line == "late") << line;
+    }
 }
 
 class PrefsFileTest : public ::testing::Test {

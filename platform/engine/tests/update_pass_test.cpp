@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -163,6 +164,60 @@ TEST(FrameCalls, OnlyTypesWithFrameCallsJoinThePassesAndEveryOtherCallStillComes
     const int before = copy->updates;
     app.tick(1.0f / 60);
     EXPECT_EQ(copy->updates, before + 1) << "a clone keeps its frame calls";
+}
+
+
+// Components that declare one frame call each: each pass calls only what is declared, in tree
+// order, and a LateUpdate waits for its component's first Update pass as before.
+struct StartOnly : Cloneable<StartOnly> {
+    std::vector<std::string>* log = nullptr;
+    void Start() override { log->push_back("S.Start"); }
+};
+struct UpdateOnly : Component {
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> onUpdate;
+    void Update() override {
+        log->push_back("U.Update");
+        if (onUpdate) std::exchange(onUpdate, nullptr)();
+    }
+};
+struct LateOnly : Cloneable<LateOnly> {
+    std::string tag = "L";
+    std::vector<std::string>* log = nullptr;
+    void LateUpdate() override { log->push_back(tag + ".Late"); }
+};
+
+TEST(FrameCalls, EachPassCallsWhatATypeDeclares) {
+    App app{{.echoLog = false}};
+    App::Scope s(app);
+    std::vector<std::string> log;
+    auto* go = GameObject::Create("go");
+    go->AddComponent<StartOnly>()->log = &log;
+    auto* u = go->AddComponent<UpdateOnly>();
+    u->log = &log;
+    go->AddComponent<LateOnly>()->log = &log;
+    auto frame = [&] {
+        log.clear();
+        app.tick(1.0f / 60);
+        return log;
+    };
+    EXPECT_EQ(frame(), (std::vector<std::string>{"S.Start", "U.Update", "L.Late"}));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"U.Update", "L.Late"}));
+
+    // Added during an Update: not started in this frame, so no LateUpdate yet.
+    u->onUpdate = [&] {
+        auto* late = GameObject::Create("late")->AddComponent<LateOnly>();
+        late->tag = "M";
+        late->log = &log;
+    };
+    EXPECT_EQ(frame(), (std::vector<std::string>{"U.Update", "L.Late"}));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"U.Update", "L.Late", "M.Late"}));
+
+    // A clone keeps which calls it takes.
+    auto* copy = GameObject::Instantiate(go);
+    copy->name = "copy";
+    copy->GetComponent<LateOnly>()->tag = "C";
+    EXPECT_EQ(frame(), (std::vector<std::string>{"U.Update", "S.Start", "L.Late", "M.Late", "C.Late"}));
 }
 
 }  // namespace

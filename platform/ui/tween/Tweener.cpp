@@ -66,13 +66,13 @@ Tweener& Tweener::Current() {
 
 Tween Tweener::Handle(std::uint64_t id) { return Tween(id, weak_from_this()); }
 
-Tween Tweener::Add(GameObject* target, std::weak_ptr<int> componentLife, int dims, std::function<Values()> get,
+Tween Tweener::Add(GameObject* target, engine::Ref<engine::Object> componentLife, int dims, std::function<Values()> get,
                    std::function<void(const Values&)> set, Values to, float time) {
     auto r = std::make_unique<Record>();
     r->id = ++nextId_;
     r->target = target;
     r->hasTarget = target != nullptr;
-    r->hasComponent = !componentLife.expired();
+    r->hasComponent = componentLife != nullptr;
     r->componentLife = std::move(componentLife);
     r->dims = dims;
     r->get = std::move(get);
@@ -124,7 +124,7 @@ template <class W>
 Tween ColorOf(W* w, Color to, float time) {
     if (!Check(w, "Color")) return {};
     return Tweener::Current().Add(
-        w->gameObject(), w->LifeToken(), 4, [w] { return C(w->color); },
+        w->gameObject(), engine::Ref<engine::Object>(w), 4, [w] { return C(w->color); },
         [w](const Values& v) { w->color = ToColor(v); }, C(to), time);
 }
 
@@ -132,7 +132,7 @@ template <class W>
 Tween AlphaOf(W* w, float to, float time) {
     if (!Check(w, "Alpha")) return {};
     return Tweener::Current().Add(
-        w->gameObject(), w->LifeToken(), 1, [w] { return Values{w->color.a, 0, 0, 0}; },
+        w->gameObject(), engine::Ref<engine::Object>(w), 1, [w] { return Values{w->color.a, 0, 0, 0}; },
         [w](const Values& v) { w->color.a = v[0]; }, Values{to, 0, 0, 0}, time);
 }
 }  // namespace
@@ -157,7 +157,7 @@ Tween Tweener::Alpha(SpriteRenderer* w, float to, float time) { return AlphaOf(w
 Tween Tweener::Alpha(CanvasGroup* w, float to, float time) {
     if (!Check(w, "Alpha")) return {};
     return Current().Add(
-        w->gameObject(), w->LifeToken(), 1, [w] { return Values{w->alpha, 0, 0, 0}; },
+        w->gameObject(), engine::Ref<engine::Object>(w), 1, [w] { return Values{w->alpha, 0, 0, 0}; },
         [w](const Values& v) { w->alpha = v[0]; }, Values{to, 0, 0, 0}, time);
 }
 
@@ -287,7 +287,7 @@ const Tweener::Record* Tweener::Find(std::uint64_t id) const {
 bool Tweener::TargetGone(const Record& r) const {
     // An object being destroyed counts as gone already: it disappears at the end of this frame.
     return (r.hasTarget && (!r.target || r.target->IsDestroying())) ||
-           (r.hasComponent && r.componentLife.expired());
+           (r.hasComponent && !r.componentLife);
 }
 
 double Tweener::Elapsed(const Record& r) const {

@@ -87,7 +87,7 @@ public:
     static int ActiveCount();
 
     // Instance side of the statics above.
-    Tween Add(engine::GameObject* target, std::weak_ptr<int> componentLife, int dims,
+    Tween Add(engine::GameObject* target, engine::Ref<engine::Object> componentLife, int dims,
               std::function<std::array<float, 4>()> get, std::function<void(const std::array<float, 4>&)> set,
               std::array<float, 4> to, float time);
     int KillTarget(engine::GameObject* go, bool complete);
@@ -107,7 +107,7 @@ private:
         std::uint64_t id = 0;
         engine::Ref<engine::GameObject> target;
         bool hasTarget = false;
-        std::weak_ptr<int> componentLife;
+        engine::Ref<engine::Object> componentLife;
         bool hasComponent = false;
         Kind kind = Kind::Normal;
         int dims = 1;
