@@ -486,13 +486,20 @@ void AbstractRuleBasedPlayer::ReadSeatFacts(int seat) {
     if (!facts_.valid) return;
     facts_.seat = seat;
     facts_.hand = facts_.dm->Data->PlayerCards(seat);
-    facts_.handSuits.fill(0);
-    facts_.handMask = 0;
+    std::uint64_t mask = 0;
     if (facts_.hand)
-        for (std::uint8_t c : *facts_.hand) {
-            ++facts_.handSuits[static_cast<std::size_t>(AbstractDataManager::SuitWithTrump(c, facts_.trump))];
-            if (c < 64) facts_.handMask |= std::uint64_t{1} << c;
-        }
+        for (std::uint8_t c : *facts_.hand)
+            if (c < 64) mask |= std::uint64_t{1} << c;
+    facts_.handMask = mask;
+    // The suits held, jokers as the trump (a byte that is no card has no suit).
+    constexpr std::uint64_t kSpades = 0x1111111111111ull;  // bytes 0, 4, ... 48
+    constexpr std::uint64_t kJokers = std::uint64_t{3} << Card::JokerValueB;
+    unsigned suits = 0;
+    for (int s = 0; s < 4; ++s)
+        if (mask & (kSpades << s)) suits |= 1u << s;
+    const int trump = static_cast<int>(facts_.trump);
+    if ((mask & kJokers) && trump >= 0 && trump < 4) suits |= 1u << trump;
+    facts_.handSuits = suits;
 }
 
 // No card, or a rank without strength: the data manager logs it.

@@ -162,7 +162,7 @@ protected:
     bool SeatHoldsSuit(int seat, Suits suit) {
         if (!facts_.valid || seat != facts_.seat || !facts_.hand) return DataManager->HasSuit(seat, suit);
         const int s = static_cast<int>(suit);
-        return s >= 0 && s < kLastSuit && facts_.handSuits[static_cast<std::size_t>(s)] > 0;
+        return s >= 0 && s < kLastSuit && ((facts_.handSuits >> s) & 1u) != 0;
     }
     std::uint8_t SeatCard(int seat, Suits suit, Ranks rank, bool include_hokm);
     // A point card: Ten, Ace, Five or a joker (Utils::IsItFat).
@@ -244,7 +244,7 @@ private:
         const RankValues* pure = nullptr;                       // GetCardPureValue's table
         int seat = -1;                                          // whose server hand is read
         const Cards* hand = nullptr;
-        std::array<std::uint8_t, kLastSuit + 1> handSuits{};   // its cards by suit, jokers as trump
+        unsigned handSuits = 0;                                 // a bit per suit held, jokers as trump
         std::uint64_t handMask = 0;                             // its cards, a bit per byte
     };
     Facts facts_;

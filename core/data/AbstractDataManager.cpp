@@ -35,16 +35,23 @@ AbstractDataManager::AbstractDataManager() {
 
 AbstractDataManager::Cards AbstractDataManager::FullShuffle(int n) {
     Cards deck;
+    FullShuffleInto(deck, n);
+    return deck;
+}
+
+void AbstractDataManager::FullShuffleInto(Cards& deck, int n) {
+    deck.clear();
     for (int i = 0; i < n; ++i) deck.push_back(static_cast<std::uint8_t>(i));
     for (int k = n; k >= 2; --k) {
         const int j = Rng().Range(0, k);
         std::swap(deck[static_cast<std::size_t>(k - 1)], deck[static_cast<std::size_t>(j)]);
     }
-    return deck;
 }
 
 void AbstractDataManager::Shuffle(int seed) {
-    Cards pool = Data->GetPoolOfCards();
+    // Worked on in a list kept for it: a shuffle per round needs no allocation.
+    Cards& pool = shufflePool_;
+    pool = Data->GetPoolOfCards();
     const int n = TOTAL_NUMBER_OF_CARDS;
     if (seed >= 0) {
         RiffleShuffle = true;
@@ -52,7 +59,7 @@ void AbstractDataManager::Shuffle(int seed) {
     }
     if (RiffleShuffle || !Utils::DeckHealthCheck(pool, n)) {
         RiffleShuffle = false;
-        pool = FullShuffle(n);
+        FullShuffleInto(pool, n);
     } else {
         // The previous round's cards in play order: three cuts, each moving a block to the end.
         auto cut = [&pool](int start, int count) {
@@ -88,7 +95,7 @@ void AbstractDataManager::Shuffle(int seed) {
             const bool tooGood = std::any_of(suits.begin(), suits.end(), [&](int s) { return s + jokers >= 10; });
             if (tooGood) {
                 engine::Debug::Log("HandTooGood");
-                pool = FullShuffle(n);
+                FullShuffleInto(pool, n);
                 break;
             }
         }
@@ -108,8 +115,9 @@ void AbstractDataManager::DealCardsToPlayer(int player, int amount, bool sort) {
         return;
     }
     if (!Data->PlayerCards(player)) return;
-    const Cards dealt(pool.end() - amount, pool.end());
-    pool.resize(pool.size() - static_cast<std::size_t>(amount));
+    Cards& dealt = dealtCards_;
+    dealt.assign(pool.end() - amount, pool.end());
+    pool.erase(pool.end() - amount, pool.end());
     Data->AddCardValuesToPlayer(player, dealt, sort);
 }
 
@@ -118,27 +126,16 @@ void AbstractDataManager::AddWidowCardsValuesToPlayer(int player, int NUMBER_OF_
     if (static_cast<int>(pool.size()) != NUMBER_OF_DISCARDS)
         engine::Debug::LogError("Ground has " + std::to_string(pool.size()) + " cards");
     if (!Data->PlayerCards(player)) return;
-    Data->AddCardValuesToPlayer(player, Cards(pool), true);
+    dealtCards_ = pool;
+    Data->AddCardValuesToPlayer(player, dealtCards_, true);
 }
 
 void AbstractDataManager::SortCards() { Data->SortCards(); }
-
-AbstractDataManager::Cards& AbstractDataManager::DrawPoolOfCards(bool server) {
-    return Record(server).GetPoolOfCards();
-}
 
 void AbstractDataManager::SetPoolOfCards(const Cards& cards) { Data->SetPoolOfCards(cards); }
 
 void AbstractDataManager::AddToPoolOfCards(const Cards& cards) {
     if (!cards.empty()) Data->AddToPoolOfCards(cards);
-}
-
-void AbstractDataManager::AddToPoolOfCards(std::uint8_t card) { Data->AddToPoolOfCards(card); }
-
-AbstractDataManager::Cards* AbstractDataManager::PlayerCards(bool server) { return Record(server).PlayerCards(); }
-
-AbstractDataManager::Cards* AbstractDataManager::PlayerCards(int player, bool server) {
-    return Record(server).PlayerCards(player);
 }
 
 AbstractDataManager::Cards AbstractDataManager::PlayerCardsSorted(int player) {
@@ -162,8 +159,6 @@ void AbstractDataManager::AddCardValueToPlayer(int player, std::uint8_t card) {
     Data->AddCardValueToPlayer(player, card, true);
 }
 
-void AbstractDataManager::PlayCard(std::uint8_t card) { Data->PlayCard(card); }
-
 bool AbstractDataManager::IsThisCardPlayed(std::uint8_t card) {
     const Cards& pool = Data->GetPoolOfCards();
     return std::find(pool.begin(), pool.end(), card) != pool.end();
@@ -173,33 +168,12 @@ void AbstractDataManager::ResetRoundData() { Data->ResetBackendData(); }
 
 // ---------------------------------------------------------------- trick, turn and state
 
-std::uint8_t AbstractDataManager::GetPlayedCard(int player, bool server) {
-    return Record(server).PlayedCardOf(player);
-}
-
 int AbstractDataManager::GetTurn(bool server) { return Record(server).CardsInPlay(); }
-
-void AbstractDataManager::ResetTrickData(int PlayerId) { Data->ResetTrickData(PlayerId); }
 
 AbstractDataManager::Cards AbstractDataManager::GetLastTrick(int PlayerId, bool server) {
     return Record(server).GetLastTrick(PlayerId);
 }
 
-int AbstractDataManager::GetLastTrickWinner(bool server) { return Record(server).GetLastTrickWinner(); }
-
-void AbstractDataManager::SetCurrentTurnPlayer(int player) { Data->SetCurrentTurnPlayerId(player); }
-
-void AbstractDataManager::SwitchTurn() { Data->SwitchTurn(); }
-
-int AbstractDataManager::GetCurrentTurnPlayer(bool server) { return Record(server).GetCurrentTurnPlayerId(); }
-
-void AbstractDataManager::SetGameState(GameState state) { Data->SetGameState(state); }
-void AbstractDataManager::SetGameState(int state) { Data->SetGameState(state); }
-GameState AbstractDataManager::GetGameState(bool server) { return Record(server).GetGameState(); }
-void AbstractDataManager::SetCurrentSuit(Suits suit) { Data->SetCurrentSuit(suit); }
-Suits AbstractDataManager::GetCurrentSuit(bool server) { return Record(server).GetCurrentSuit(); }
-void AbstractDataManager::SetGameMode(GameMode mode) { Data->SetGameMode(mode); }
-GameMode AbstractDataManager::GetGameMode(bool server) { return Record(server).GetGameMode(); }
 
 void AbstractDataManager::SetCurrentTrump(Suits suit) {
     Data->SetCurrentTrump(suit);
@@ -234,18 +208,11 @@ bool AbstractDataManager::IsItFirstCard(int player) {
 
 // ---------------------------------------------------------------- scores
 
-void AbstractDataManager::SetScore(int player, int score) { Data->SetScore(player, score); }
-
 void AbstractDataManager::AddToScore(int player, int value) {
     if (IsSeat(player)) SetScore(player, Data->GetScore(player) + value);
     else SetScore(player, value);
 }
 
-int AbstractDataManager::GetScore(int player, bool server) { return Record(server).GetScore(player); }
-
-int AbstractDataManager::AddToTotalScore(int player, int score) { return Data->AddToTotalScore(player, score); }
-
-int AbstractDataManager::GetTotalScore(int player, bool server) { return Record(server).GetTotalScore(player); }
 
 // ---------------------------------------------------------------- card rules
 

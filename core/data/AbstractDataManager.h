@@ -77,21 +77,21 @@ public:
     // Appends the whole pool (the widow) to the seat's hand, sorted; the pool stays.
     void AddWidowCardsValuesToPlayer(int player, int NUMBER_OF_DISCARDS);
     void SortCards();
-    Cards& DrawPoolOfCards(bool server);
+    Cards& DrawPoolOfCards(bool server) { return Record(server).GetPoolOfCards(); }
     void SetPoolOfCards(const Cards& cards);
     void AddToPoolOfCards(const Cards& cards);
-    void AddToPoolOfCards(std::uint8_t card);
+    void AddToPoolOfCards(std::uint8_t card) { Data->AddToPoolOfCards(card); }
     // The turn seat's hand; null when no seat has the turn.
-    Cards* PlayerCards(bool server);
+    Cards* PlayerCards(bool server) { return Record(server).PlayerCards(); }
     Cards* PlayerCards(int player) = delete;  // say which record
-    Cards* PlayerCards(int player, bool server);
+    Cards* PlayerCards(int player, bool server) { return Record(server).PlayerCards(player); }
     // The seat's client hand grouped by suit (Spades, Diamonds, Clubs, Hearts, NoSuits), each
     // group in hand order; jokers go with the trump, or last without one.
     Cards PlayerCardsSorted(int player);
     Cards CollectAllCards();
     void AddCardValuesToPlayer(int player, const Cards& cards);
     void AddCardValueToPlayer(int player, std::uint8_t card);
-    void PlayCard(std::uint8_t card);
+    void PlayCard(std::uint8_t card) { Data->PlayCard(card); }
     bool IsThisCardPlayed(std::uint8_t card);
     void ResetRoundData();
 
@@ -110,20 +110,20 @@ public:
 
     // ---- trick, turn and state ----
     // 255 for a number that is no seat.
-    std::uint8_t GetPlayedCard(int player, bool server);
-    void ResetTrickData(int PlayerId);
+    std::uint8_t GetPlayedCard(int player, bool server) { return Record(server).PlayedCardOf(player); }
+    void ResetTrickData(int PlayerId) { Data->ResetTrickData(PlayerId); }
     Cards GetLastTrick(int PlayerId, bool server);
-    int GetLastTrickWinner(bool server);
-    void SetCurrentTurnPlayer(int player);
-    void SwitchTurn();
-    int GetCurrentTurnPlayer(bool server);
-    void SetGameState(GameState state);
-    void SetGameState(int state);
-    GameState GetGameState(bool server);
-    void SetCurrentSuit(Suits suit);
-    Suits GetCurrentSuit(bool server);
-    void SetGameMode(GameMode mode);
-    GameMode GetGameMode(bool server);
+    int GetLastTrickWinner(bool server) { return Record(server).GetLastTrickWinner(); }
+    void SetCurrentTurnPlayer(int player) { Data->SetCurrentTurnPlayerId(player); }
+    void SwitchTurn() { Data->SwitchTurn(); }
+    int GetCurrentTurnPlayer(bool server) { return Record(server).GetCurrentTurnPlayerId(); }
+    void SetGameState(GameState state) { Data->SetGameState(state); }
+    void SetGameState(int state) { Data->SetGameState(state); }
+    GameState GetGameState(bool server) { return Record(server).GetGameState(); }
+    void SetCurrentSuit(Suits suit) { Data->SetCurrentSuit(suit); }
+    Suits GetCurrentSuit(bool server) { return Record(server).GetCurrentSuit(); }
+    void SetGameMode(GameMode mode) { Data->SetGameMode(mode); }
+    GameMode GetGameMode(bool server) { return Record(server).GetGameMode(); }
     // Writes the server trump and sets Card::TrumpSuit to it.
     void SetCurrentTrump(Suits suit);
     // Reading the server record also sets Card::TrumpSuit; the client record leaves it.
@@ -139,11 +139,11 @@ public:
     bool IsItFirstCard(const S& p) { return IsItFirstCard(SeatNumber(p)); }
 
     // ---- scores ----
-    void SetScore(int player, int score);
+    void SetScore(int player, int score) { Data->SetScore(player, score); }
     void AddToScore(int player, int value);
-    int GetScore(int player, bool server);
-    int AddToTotalScore(int player, int score);
-    int GetTotalScore(int player, bool server);
+    int GetScore(int player, bool server) { return Record(server).GetScore(player); }
+    int AddToTotalScore(int player, int score) { return Data->AddToTotalScore(player, score); }
+    int GetTotalScore(int player, bool server) { return Record(server).GetTotalScore(player); }
 
     template <SeatArg S>
     int AddToTotalScore(const S& p, int score) { return AddToTotalScore(SeatNumber(p), score); }
@@ -212,6 +212,10 @@ public:
 
 protected:
     Cards FullShuffle(int n);
+    void FullShuffleInto(Cards& deck, int n);
+    // Lists reused from round to round by the shuffle and the deal.
+    Cards shufflePool_;
+    Cards dealtCards_;
 
 private:
     // Card::TrumpSuit of the current app, found once for this component's own app.

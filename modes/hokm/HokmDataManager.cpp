@@ -171,7 +171,9 @@ std::vector<float> HokmDataManager::CalculateWeights(Suits suit) {
 int HokmDataManager::ChoosePlayer(const std::vector<float>& probabilities) { return Draw(probabilities); }
 
 void HokmDataManager::DealCardsToPlayers() {
-    const Cards pool = HokmData->GetPoolOfCards();
+    // A copy the deal walks while the hands grow, kept from hand to hand.
+    dealPool_ = HokmData->GetPoolOfCards();
+    const Cards& pool = dealPool_;
     std::array<DealtHand, 4> hands = HandsOf(*HokmData);
     bool warned = false;
     for (std::uint8_t card : pool) {

@@ -53,5 +53,6 @@ public:
 
 private:
     Hokm::ProtectedData& HokmRecord(bool server) { return server ? *HokmData : *HokmDataClient; }
+    Cards dealPool_;
     void ReadCardDistribution();
 };

@@ -346,6 +346,10 @@ void ShelemRuleBasedPlayer::SetSmartValueForBot() {
     }
 
     if (mode != GameMode::Normal) return;
+    // Only plain cards of a suit the leader is known to lack are revalued (jokers are point cards).
+    bool leaderLacks = false;
+    for (int s : Constants::ALL_SUITS) leaderLacks = leaderLacks || PlayerDoesntHaveThisSuit(LeaderId, static_cast<Suits>(s));
+    if (!leaderLacks) return;
     for (std::uint8_t c : Hand()) {
         if (IsFat(c) || !PlayerDoesntHaveThisSuit(LeaderId, SuitOf(c))) continue;
         SmartValue[c] = ValueIn(NormalValues, Card::GetRank(c)) - 50;
