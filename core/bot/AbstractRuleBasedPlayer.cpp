@@ -144,7 +144,9 @@ std::uint8_t AbstractRuleBasedPlayer::EnsurePlayable(std::uint8_t card) {
         engine::Debug::LogError("Rule based player has no card to play for seat " + std::to_string(my_id));
         return card;
     }
-    const bool held = card != 255 && std::find(hand->begin(), hand->end(), card) != hand->end();
+    const bool fromFacts = facts_.valid && facts_.hand == hand && card < 64;
+    const bool held = fromFacts ? ((facts_.handMask >> card) & 1) != 0
+                                : card != 255 && std::find(hand->begin(), hand->end(), card) != hand->end();
     if (held && DM().CanPlayThisCard(card)) return card;
 
     // Missing or illegal choice: the cheapest card the rules allow, so no table ever gets 255.

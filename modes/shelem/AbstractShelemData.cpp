@@ -64,13 +64,10 @@ int AbstractShelemData::GetHighestBid() const {
 
 int AbstractShelemData::GetLeaderId() const {
     // Straight from the bid bytes: the rules and the bots ask for the leader at every card.
-    const std::uint8_t bids[4] = {player1Bid, player2Bid, player3Bid, player4Bid};
-    int passes = 0, open = 4;
-    for (int seat = 0; seat < 4; ++seat) {
-        if (Utils::IsItPassBid(bids[seat])) ++passes;
-        else if (open == 4) open = seat;
-    }
-    return passes == 3 ? open : 4;
+    const bool passed[4] = {Utils::IsItPassBid(player1Bid), Utils::IsItPassBid(player2Bid),
+                            Utils::IsItPassBid(player3Bid), Utils::IsItPassBid(player4Bid)};
+    if (passed[0] + passed[1] + passed[2] + passed[3] != 3) return 4;
+    return !passed[0] ? 0 : !passed[1] ? 1 : !passed[2] ? 2 : 3;
 }
 
 void AbstractShelemData::RemoveCardsFromLeader(const std::vector<std::uint8_t>& discards) {
