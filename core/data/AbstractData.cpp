@@ -118,20 +118,9 @@ AbstractData::Cards AbstractData::GetLastTrick(int player_id) const {
 
 AbstractData::Cards* AbstractData::PlayerCards() { return PlayerCards(CurrentTurnPlayerId); }
 
-AbstractData::Cards* AbstractData::PlayerCards(int player) {
-    return const_cast<Cards*>(static_cast<const AbstractData*>(this)->PlayerCards(player));
-}
-
-const AbstractData::Cards* AbstractData::PlayerCards(int player) const {
-    switch (player) {
-        case 0: return &player1Cards;
-        case 1: return &player2Cards;
-        case 2: return &player3Cards;
-        case 3: return &player4Cards;
-        default:
-            Log::Error("Player ID not found in protected data " + std::to_string(player));
-            return nullptr;
-    }
+const AbstractData::Cards* AbstractData::NoHand(int player) {
+    Log::Error("Player ID not found in protected data " + std::to_string(player));
+    return nullptr;
 }
 
 AbstractData::Cards AbstractData::CollectAllCards() const {

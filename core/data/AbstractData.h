@@ -88,8 +88,16 @@ public:
     const Cards& GetPoolOfCards() const { return poolOfCards; }
     // The seat's own hand list; null (with a logged error) for a seat outside 0..3.
     Cards* PlayerCards();
-    Cards* PlayerCards(int player);
-    const Cards* PlayerCards(int player) const;
+    Cards* PlayerCards(int player) { return const_cast<Cards*>(static_cast<const AbstractData*>(this)->PlayerCards(player)); }
+    const Cards* PlayerCards(int player) const {
+        switch (player) {
+            case 0: return &player1Cards;
+            case 1: return &player2Cards;
+            case 2: return &player3Cards;
+            case 3: return &player4Cards;
+            default: return NoHand(player);
+        }
+    }
     Cards CollectAllCards() const;
     bool RoundFinished() const;
     bool ApplyData(const std::vector<std::uint8_t>& data) { return Deserialize(data); }
@@ -118,6 +126,8 @@ public:
 
 protected:
     static std::uint8_t Low(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
+    // Logs the number that is no seat; null.
+    static const Cards* NoHand(int player);
 
     // Byte form shared by both games: the five lists and the fields up to the last trick around
     // the game's own byte (dealer or hakem), and the scores at the end.

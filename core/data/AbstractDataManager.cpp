@@ -227,20 +227,19 @@ int AbstractDataManager::StrengthOf(Ranks rank, GameMode mode) {
     return value;
 }
 
+int AbstractDataManager::NotPlayedYet() {
+    engine::Debug::LogError(kNotPlayedYet);
+    return -1;
+}
+
 int AbstractDataManager::GetCardValue(int player, bool server) {
     const std::uint8_t played = Record(server).PlayedCardOf(player);
-    if (played == 255) {
-        engine::Debug::LogError(kNotPlayedYet);
-        return -1;
-    }
+    if (played == 255) return NotPlayedYet();
     return GetCardValue(played, Record(server).GetCurrentSuit());
 }
 
 int AbstractDataManager::GetCardValue(std::uint8_t playedCard, Suits currentSuit) {
-    if (playedCard == 255) {
-        engine::Debug::LogError(kNotPlayedYet);
-        return -1;
-    }
+    if (playedCard == 255) return NotPlayedYet();
     const Ranks rank = Card::GetRank(playedCard);
     const GameMode mode = Data->GetGameMode();
     const RankTable& table = StrengthTable(mode);

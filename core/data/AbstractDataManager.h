@@ -218,6 +218,8 @@ protected:
     Cards dealtCards_;
 
 private:
+    // Logs a strength asked of no card; -1. Out of the way of the strength rule itself.
+    [[gnu::cold, gnu::noinline]] static int NotPlayedYet();
     // Card::TrumpSuit of the current app, found once for this component's own app.
     Suits& CardTrump();
     engine::App* trumpApp_ = nullptr;

@@ -43,14 +43,27 @@ void ShelemDataManager::ShowBackendLog([[maybe_unused]] bool server) {
 #endif
 }
 
+namespace {
+
+// Kept out of the rule check, which runs for every card a table or bot considers.
+[[gnu::cold, gnu::noinline]] void WarnNotHeld(int seat, std::uint8_t card, const std::vector<std::uint8_t>& hand) {
+    Log::Warning("Player" + std::to_string(seat) + " doesn't have this card " + Card::GetDescription(card));
+    for (std::uint8_t c : hand) Log::Info(Card::GetDescription(c));
+}
+
+[[gnu::cold, gnu::noinline]] void WarnInvalidSuit(Suits led, Suits suit) {
+    Log::Warning("Played an invalid suit " + ToString(led) + " " + ToString(suit));
+}
+
+}  // namespace
+
 bool ShelemDataManager::CanPlayThisCard(std::uint8_t selectedCard) {
     if (selectedCard == 255) return false;
     const int seat = ShelemData->GetCurrentTurnPlayerId();
     const Cards* hand = ShelemData->PlayerCards(seat);
     if (!hand) return false;
     if (std::find(hand->begin(), hand->end(), selectedCard) == hand->end()) {
-        Log::Warning("Player" + std::to_string(seat) + " doesn't have this card " + Card::GetDescription(selectedCard));
-        for (std::uint8_t c : *hand) Log::Info(Card::GetDescription(c));
+        WarnNotHeld(seat, selectedCard, *hand);
         return false;
     }
     const Suits trump = GetCurrentTrump(true);
@@ -72,7 +85,7 @@ bool ShelemDataManager::CanPlayThisCard(std::uint8_t selectedCard) {
     if (suit == led) return true;
     // HasSuit on the hand at hand.
     if (std::none_of(hand->begin(), hand->end(), [&](std::uint8_t c) { return SuitWithTrump(c, trump) == led; })) return true;
-    Log::Warning("Played an invalid suit " + ToString(led) + " " + ToString(suit));
+    WarnInvalidSuit(led, suit);
     return false;
 }
 
