@@ -417,13 +417,16 @@ std::optional<double> App::NextWakeTime(double within) const {
 void App::Post(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(postMutex_);
     posted_.push_back(std::move(fn));
+    anyPosted_.store(true, std::memory_order_release);
 }
 
 void App::RunPosted() {
+    if (!anyPosted_.load(std::memory_order_acquire)) return;
     std::vector<std::function<void()>> run;
     {
         std::lock_guard<std::mutex> lock(postMutex_);
         run.swap(posted_);
+        anyPosted_.store(false, std::memory_order_relaxed);
     }
     for (auto& f : run) Guard(f);
 }

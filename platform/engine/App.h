@@ -2,6 +2,7 @@
 // One running app: its objects and scenes, clock, routines, preferences, random generator, log,
 // device facts and every per-app static of the system. Several apps can live side by side in one
 // process; code that runs inside an app reaches it through App::Current().
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -183,6 +184,8 @@ private:
 
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
+    // Set with each post, so a frame with nothing posted takes no lock.
+    std::atomic<bool> anyPosted_{false};
 
     bool focused_ = true;
     bool quitRequested_ = false;

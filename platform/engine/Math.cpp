@@ -7,6 +7,16 @@ namespace engine {
 
 namespace {
 constexpr float kDeg = std::numbers::pi_v<float> / 180.f;
+
+// AngleAxis about coordinate axis 0, 1 or 2: that axis already has length one, so the
+// normalising (a square root and divisions by exactly 1) changes nothing and is left out.
+Quat AxisTurn(float deg, int axis) {
+    float h = deg * kDeg * 0.5f, s = std::sin(h);
+    const float zero = 0.f * s;  // the sign AngleAxis gives the other components
+    Quat q{zero, zero, zero, std::cos(h)};
+    (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = s;
+    return q;
+}
 }
 
 float NormalizeAngle(float deg) {
@@ -43,7 +53,7 @@ Vec3 Quat::operator*(Vec3 v) const {
 
 Quat Quat::Euler(Vec3 d) {
     // Z first, then X, then Y (rotation = Y * X * Z)
-    return AngleAxis(d.y, {0, 1, 0}) * AngleAxis(d.x, {1, 0, 0}) * AngleAxis(d.z, {0, 0, 1});
+    return AxisTurn(d.y, 1) * AxisTurn(d.x, 0) * AxisTurn(d.z, 2);
 }
 
 Vec3 Quat::EulerAngles() const {

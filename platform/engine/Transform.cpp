@@ -122,6 +122,7 @@ Vec3 Transform::InverseTransformPoint(Vec3 w) const {
     Vec3 q = p ? p->InverseTransformPoint(w) : w;
     q = q - localPosition_;
     if (!localRotation_.IsIdentity()) q = localRotation_.Inverse() * q;
+    if (localScale_ == Vec3{1, 1, 1}) return q;  // dividing by exactly 1 changes nothing
     auto div = [](float a, float b) { return b == 0 ? 0.f : a / b; };
     return {div(q.x, localScale_.x), div(q.y, localScale_.y), div(q.z, localScale_.z)};
 }

@@ -68,7 +68,13 @@ Tween Tweener::Handle(std::uint64_t id) { return Tween(id, weak_from_this()); }
 
 Tween Tweener::Add(GameObject* target, engine::Ref<engine::Object> componentLife, int dims, std::function<Values()> get,
                    std::function<void(const Values&)> set, Values to, float time) {
-    auto r = std::make_unique<Record>();
+    std::unique_ptr<Record> r;
+    if (spare_.empty()) {
+        r = std::make_unique<Record>();
+    } else {
+        r = std::move(spare_.back());
+        spare_.pop_back();
+    }
     r->id = ++nextId_;
     r->target = target;
     r->hasTarget = target != nullptr;
@@ -384,9 +390,20 @@ void Tweener::Step() {
         const bool reversed = r->loopType == LoopType::PingPong && static_cast<long long>(cycle) % 2 == 1;
         Apply(*r, static_cast<float>(frac), reversed);
     }
-    records_.erase(std::remove_if(records_.begin(), records_.end(),
-                                  [](const std::unique_ptr<Record>& r) { return r->finished; }),
-                   records_.end());
+    // Finished records are cleared (their callbacks go now, as they always did) and kept for
+    // the next tweens: a card's move makes several each time.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (!records_[i]->finished) {
+            if (kept != i) records_[kept] = std::move(records_[i]);
+            ++kept;
+            continue;
+        }
+        std::unique_ptr<Record> done = std::move(records_[i]);
+        *done = Record{};
+        if (spare_.size() < kMaxSpare) spare_.push_back(std::move(done));
+    }
+    records_.resize(kept);
 }
 
 std::optional<double> Tweener::NextWake() const {

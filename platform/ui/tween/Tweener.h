@@ -142,6 +142,8 @@ private:
 
     engine::App& app_;
     std::vector<std::unique_ptr<Record>> records_;
+    std::vector<std::unique_ptr<Record>> spare_;
+    static constexpr std::size_t kMaxSpare = 256;
     std::uint64_t nextId_ = 0;
     std::uint64_t systemId_ = 0, wakeId_ = 0;
     engine::Random noise_{0x7E3A11};  // shakes never draw from the game's generator

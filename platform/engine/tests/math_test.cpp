@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Engine.h"
+
+using namespace engine;
+
+namespace {
+
+bool SameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof(Quat)) == 0; }
+
+TEST(MathTest, EulerIsExactlyTheProductOfItsThreeAxisTurns) {
+    // Signs of zero included: they decide which way a later atan2 reads a half turn.
+    const std::vector<float> angles{0.f, -0.f, 1e-7f, 0.5f, 10.f, 90.f, 179.99f, 180.f, 270.f, 359.5f, 360.f,
+                                    -90.f, -180.f, -359.f, 725.f, 33.3f};
+    for (float x : angles)
+        for (float y : angles)
+            for (float z : {0.f, -0.f, 45.f, -135.f, 180.f}) {
+                const Quat expected =
+                    Quat::AngleAxis(y, {0, 1, 0}) * Quat::AngleAxis(x, {1, 0, 0}) * Quat::AngleAxis(z, {0, 0, 1});
+                const Quat got = Quat::Euler({x, y, z});
+                EXPECT_TRUE(SameBits(got, expected)) << x << " " << y << " " << z;
+            }
+}
+
+TEST(MathTest, PointsGoIntoANestedSpaceAndBack) {
+    App app{{.echoLog = false}};
+    App::Scope s(app);
+    struct Case {
+        Vec3 outerScale, innerScale;
+        Vec3 innerEuler;
+    };
+    const std::vector<Case> cases{
+        {{1, 1, 1}, {1, 1, 1}, {0, 0, 0}},
+        {{1, 1, 1}, {1, 1, 1}, {0, 0, 90}},
+        {{2, 2, 1}, {1, 1, 1}, {0, 0, 30}},
+        {{1, 1, 1}, {0.5f, 4, 1}, {10, 20, 30}},
+        {{1, 0, 1}, {1, 1, 1}, {0, 0, 0}},  // a flat axis reads as 0 in the outer space, not infinity
+    };
+    for (const Case& c : cases) {
+        auto* outer = GameObject::Create("outer");
+        auto* inner = GameObject::Create("inner", outer);
+        outer->transform().SetLocalPosition({3, -2, 0});
+        outer->transform().SetLocalScale(c.outerScale);
+        inner->transform().SetLocalPosition({-1, 5, 0});
+        inner->transform().SetLocalScale(c.innerScale);
+        inner->transform().SetLocalEulerAngles(c.innerEuler);
+        const Vec3 world{7, 11, 0};
+        const Vec3 local = inner->transform().InverseTransformPoint(world);
+        if (c.outerScale.y == 0) {
+            EXPECT_EQ(local.y, -5.f);
+        } else {
+            const Vec3 back = inner->transform().TransformPoint(local);
+            EXPECT_NEAR(back.x, world.x, 1e-4);
+            EXPECT_NEAR(back.y, world.y, 1e-4);
+        }
+        GameObject::DestroyImmediate(outer);
+    }
+}
+
+}  // namespace
