@@ -40,6 +40,12 @@ const engine::Color kGreen{0, 1, 0, 1};
 
 std::string SeatText(const CardPlayer* p) { return p ? p->ToString() : std::string("none"); }
 
+// A debug line built only when it would be written: the flow writes one at every step.
+template <class Make>
+void DebugLine(Make make) {
+    if (Log::level() <= LogLevel::Debug && engine::Debug::Enabled(engine::LogType::Log)) Log::Debug(make());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- lifecycle
@@ -110,7 +116,7 @@ void Game::GameFlow() {
         return;
     }
     currentTurnPlayer = GetCurrentTurnPlayer();
-    Log::Debug(ToString(gameState) + " " + SeatText(currentTurnPlayer));
+    DebugLine([&] { return ToString(gameState) + " " + SeatText(currentTurnPlayer); });
     Leader = GetLeader(false);
     if (!Leader) Leader = LocalPlayer();
     if (static_cast<int>(gameState) > static_cast<int>(GameState::SelectHokm)) ShowCurrentTrump();
@@ -343,7 +349,7 @@ void Game::OnConfirmedCard() {
         if (Animator) Animator->SetTagForLastHandCards(currentTurnPlayer);
         for (auto& seat : GamePlayers) seat->ResetPlayedCard();
         const int n = DataManager->GetScore(currentTurnPlayer->PlayerId, false);
-        Log::Debug("all people have played " + std::to_string(n));
+        DebugLine([n] { return "all people have played " + std::to_string(n); });
         if (CardAnimator* animator = Animator.get()) animator->StartCoroutine(animator->CleanPlayedCards(n));
         if (DataManager->RoundFinished()) gameState = GameState::SkipTheRest;
     }
@@ -363,7 +369,7 @@ bool Game::CheckIfTrickHasEnded(bool server) {
         }
     }
     currentTurnPlayer = winner;
-    Log::Debug("Tricker winner " + SeatText(winner));
+    DebugLine([winner] { return "Tricker winner " + SeatText(winner); });
     if (server) {
         DataManager->AddToScore(winner->PlayerId, 1);
         DataManager->ResetTrickData(winner->PlayerId);

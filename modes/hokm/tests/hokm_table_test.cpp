@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -236,6 +237,37 @@ TEST_F(HokmTableTest, LocalHakemChoosesATrumpItHolds) {
     for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(dm->PlayerCards(seat, true)->size(), 13u);
     EXPECT_TRUE(dm->DrawPoolOfCards(true).empty());
     EXPECT_EQ(log.Errors(), 0);
+}
+
+// The caption over the trump sign shows while a sign does: from the hakem's choice until the
+// table is cleared for the next hand.
+TEST_F(HokmTableTest, TheTrumpCaptionShowsWithTheChosenTrump) {
+    app.random().Script(DrawsFor(DeckWithFirstAceAt(0)));
+    Build(false);
+    Step();
+    std::function<engine::GameObject*(engine::GameObject&)> find = [&](engine::GameObject& g) -> engine::GameObject* {
+        if (g.name == "TrumpCaption") return &g;
+        for (auto& ch : g.children())
+            if (auto* f = find(*ch)) return f;
+        return nullptr;
+    };
+    engine::GameObject* caption = nullptr;
+    for (auto& r : app.roots())
+        if (!caption) caption = find(*r);
+    ASSERT_TRUE(caption);
+    ASSERT_TRUE(RunUntil([&] { return Shown(game->GameModes); }));
+    EXPECT_FALSE(caption->activeSelf()) << "no trump yet";
+
+    const Cards five = *dm->PlayerCards(0, true);
+    game->OnNormalModeSelected(static_cast<int>(Card::GetSuit(five[0])));
+    Step();
+    EXPECT_TRUE(caption->activeSelf());
+    EXPECT_TRUE(Shown(game->TrumpSigns[static_cast<std::size_t>(Card::GetSuit(five[0]))]));
+
+    dm->SetCurrentTrump(Suits::NoSuits);
+    game->ClearTable();
+    Step();
+    EXPECT_FALSE(caption->activeSelf());
 }
 
 // ---------------------------------------------------------------- whole games
