@@ -2,6 +2,7 @@
 // and the bid effect (sounds and the icon wobble).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,7 +160,14 @@ TEST_F(BiddingPanel, ARaisedBidRemakesOnlyTheButtonsThatChangeAndTheGridPlacesTh
     // Up the bids, to Shelem (a Super Shelem button joins), then a new round starts low again.
     for (const Step& step : {Step{110, 115, 15}, Step{120, 125, 15}, Step{165, 999, 16}, Step{95, 100, 15}}) {
         SCOPED_TRACE(step.highest);
-        const auto before = objects();
+        // What the row held, read now: the buttons that go are gone after the tick.
+        struct Held {
+            engine::Ref<engine::GameObject> object;
+            std::string name;
+            bool interactable;
+        };
+        std::vector<Held> before;
+        for (auto* o : objects()) before.push_back({o, o->name, o->GetComponent<ui::Button>()->interactable});
         panel->ActivateElements(step.highest);
         app.tick(1.0f / 60);
         const auto now = objects();
@@ -176,10 +184,10 @@ TEST_F(BiddingPanel, ARaisedBidRemakesOnlyTheButtonsThatChangeAndTheGridPlacesTh
             EXPECT_EQ(now[i]->GetComponent<ui::RectTransform>()->anchoredPosition,
                       (engine::Vec2{(col - 2.5f) * 112, ((rows - 1) / 2.0f - row) * 56}));
             // Kept exactly when it was there before with the same look.
-            const bool wasThere = i < before.size() && std::find(before.begin(), before.end(), now[i]) != before.end();
-            const bool sameLook = i < before.size() && before[i]->GetComponent<ui::Button>() &&
-                                  before[i]->GetComponent<ui::Button>()->interactable == b->interactable &&
-                                  before[i]->name == now[i]->name;
+            const bool wasThere = std::any_of(before.begin(), before.end(),
+                                              [&](const Held& h) { return h.object.get() == now[i]; });
+            const bool sameLook = i < before.size() && before[i].interactable == b->interactable &&
+                                  before[i].name == now[i]->name;
             EXPECT_EQ(wasThere, sameLook);
         }
     }
