@@ -371,11 +371,18 @@ void App::RunSystems(Phase p) {
 }
 
 std::uint64_t App::AddWakeSource(std::function<std::optional<double>()> fn) {
-    wakeSources_[++nextSystemId_] = std::move(fn);
+    wakeSources_.push_back({++nextSystemId_, std::move(fn), {}});
     return nextSystemId_;
 }
 
-void App::RemoveWakeSource(std::uint64_t id) { wakeSources_.erase(id); }
+std::uint64_t App::AddWakeSource(std::function<std::optional<double>(double within)> fn) {
+    wakeSources_.push_back({++nextSystemId_, {}, std::move(fn)});
+    return nextSystemId_;
+}
+
+void App::RemoveWakeSource(std::uint64_t id) {
+    std::erase_if(wakeSources_, [id](const WakeSource& s) { return s.id == id; });
+}
 
 std::optional<double> App::NextWakeTime() const { return NextWakeTime(-1e300); }
 
@@ -402,10 +409,11 @@ std::optional<double> App::NextWakeTime(double within) const {
                 break;
         }
     }
-    for (auto& [id, fn] : wakeSources_) {
+    for (const WakeSource& s : wakeSources_) {
         std::optional<double> t;
         try {
-            t = fn();
+            if (s.within) t = s.within(within);
+            else if (s.fn) t = s.fn();
         } catch (...) {
             t = now;
         }

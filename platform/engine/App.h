@@ -104,6 +104,9 @@ public:
     // A source of timed work for fast-forwarding: returns the unscaled time it next needs a frame
     // (a time <= now means "every frame"), or nothing while idle.
     std::uint64_t AddWakeSource(std::function<std::optional<double>()> fn);
+    // The same for a source that can stop looking: it is given `within` as NextWakeTime(within)
+    // is, and may answer with the first time t it finds where t - now <= within.
+    std::uint64_t AddWakeSource(std::function<std::optional<double>(double within)> fn);
     void RemoveWakeSource(std::uint64_t id);
     // The earliest unscaled time at which anything of this app is due; nothing when all is idle.
     std::optional<double> NextWakeTime() const;
@@ -179,7 +182,12 @@ private:
     };
     PhaseSystems systems_[3];
     std::uint64_t removals_ = 0;
-    std::map<std::uint64_t, std::function<std::optional<double>()>> wakeSources_;
+    struct WakeSource {
+        std::uint64_t id;
+        std::function<std::optional<double>()> fn;
+        std::function<std::optional<double>(double)> within;
+    };
+    std::vector<WakeSource> wakeSources_;  // by rising id
     std::uint64_t nextSystemId_ = 0;
 
     std::mutex postMutex_;

@@ -5,6 +5,48 @@
 
 namespace engine {
 
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;  // the sanitizer sees each frame's own life
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+#else
+constexpr bool kPoolFrames = true;
+#endif
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 32;  // frames up to 2 KB are kept
+struct FreeFrame {
+    FreeFrame* next;
+};
+// Plain pointers, so the lists are still there for frames that go during the program's exit.
+thread_local FreeFrame* t_freeFrames[kFrameClasses];
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t c = (size + kFrameGrain - 1) / kFrameGrain;
+    if (!kPoolFrames || c >= kFrameClasses) return ::operator new(size);
+    if (FreeFrame* f = t_freeFrames[c]) {
+        t_freeFrames[c] = f->next;
+        return f;
+    }
+    return ::operator new(c * kFrameGrain);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    const std::size_t c = (size + kFrameGrain - 1) / kFrameGrain;
+    if (!kPoolFrames || c >= kFrameClasses) {
+        ::operator delete(p);
+        return;
+    }
+    auto* f = static_cast<FreeFrame*>(p);
+    f->next = t_freeFrames[c];
+    t_freeFrames[c] = f;
+}
+
 Routine Routine::promise_type::get_return_object() { return Routine(Handle::from_promise(*this)); }
 
 void Routine::promise_type::unhandled_exception() {

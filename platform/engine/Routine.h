@@ -8,6 +8,7 @@
 // over (never in the frame it started waiting), and stops when stopped or when its owner is
 // disabled or destroyed. `co_await OtherRoutine()` runs the other routine and resumes when it ends.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -35,6 +36,9 @@ public:
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Frames come from a free list per thread and size: routines start all the time.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

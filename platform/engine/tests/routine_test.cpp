@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -187,6 +190,76 @@ TEST_F(RoutineTest, FastForwardJumpsToTheNextWakeKeepingOrder) {
     }
     EXPECT_EQ(order, (std::vector<std::string>{"a40", "a41", "b42"}));
     EXPECT_LT(frames, 100) << "40 s at 60 fps would take 2400 frames";
+}
+
+
+// Frames of several sizes made and freed in turns: each keeps its own locals across its waits.
+template <int N>
+Routine HoldsLocals(int seed, int frames, std::vector<int>* sums) {
+    int local[N];
+    for (int i = 0; i < N; ++i) local[i] = seed * 1000 + i;
+    for (int f = 0; f < frames; ++f) co_await NextFrame();
+    int sum = 0;
+    for (int i = 0; i < N; ++i) sum += local[i] - seed * 1000;
+    sums->push_back(sum);
+}
+
+TEST_F(RoutineTest, FramesMadeAndFreedInTurnsKeepTheirOwnLocals) {
+    std::vector<int> sums;
+    const int small = 3 * 4 / 2, large = 199 * 200 / 2;  // sum of 0..N-1
+    for (int round = 0; round < 4; ++round) {
+        host->StartCoroutine(HoldsLocals<4>(round, 1, &sums));
+        host->StartCoroutine(HoldsLocals<200>(round + 10, 2, &sums));
+        host->StartCoroutine(HoldsLocals<4>(round + 20, 3, &sums));
+        host->StartCoroutine(HoldsLocals<1000>(round + 30, 1, &sums));  // beyond the kept sizes
+        Tick(4);
+    }
+    const int huge = 999 * 1000 / 2;
+    std::vector<int> want;
+    for (int round = 0; round < 4; ++round) want.insert(want.end(), {small, large, small, huge});
+    std::sort(sums.begin(), sums.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(sums, want) << "a frame's locals were overwritten by another's";
+    EXPECT_EQ(app.runningRoutines(), 0u);
+}
+
+TEST(WakeTest, SourcesThatStopLookingGiveTheSameAnswersAsAFullLook) {
+    struct Case {
+        const char* name;
+        std::vector<double> plain, stopping;  // seconds from now each source is next due
+        double within;
+        bool due;         // whether the answer is within `within`
+        double earliest;  // the answer of a full look
+    };
+    const std::vector<Case> cases{
+        {"nothing due", {}, {}, 0.02, false, -1},
+        {"only a far plain source", {5}, {}, 0.02, false, 5},
+        {"a stopping source due soon", {5}, {3, 0.01, 2}, 0.02, true, 0.01},
+        {"a stopping source, nothing soon", {}, {3, 4, 2}, 0.02, false, 2},
+        {"both kinds, the plain one soon", {0.015}, {3, 4}, 0.02, true, 0.015},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app{{.echoLog = false}};
+        App::Scope s(app);
+        app.tick(0.5f);
+        const double now = app.time().unscaledTime;
+        for (double t : c.plain) app.AddWakeSource([now, t] { return std::optional<double>(now + t); });
+        for (double t : c.stopping) app.AddWakeSource([now, t](double) { return std::optional<double>(now + t); });
+        const auto full = app.NextWakeTime();
+        const auto quick = app.NextWakeTime(c.within);
+        if (c.earliest < 0) {
+            EXPECT_FALSE(full.has_value());
+            EXPECT_FALSE(quick.has_value());
+            continue;
+        }
+        ASSERT_TRUE(full && quick);
+        EXPECT_NEAR(*full - now, c.earliest, 1e-9);
+        EXPECT_EQ(*quick - now <= c.within, c.due);
+        if (!c.due) {
+            EXPECT_EQ(*quick, *full);
+        }
+    }
 }
 
 }  // namespace

@@ -310,6 +310,26 @@ TEST_F(TweenTest, WakeTimeIsTheDelayEndThenTheTweenEnd) {
     EXPECT_FALSE(app.NextWakeTime().has_value());
 }
 
+TEST_F(TweenTest, AWakeLookThatMayStopEarlyStillFindsWhatIsDue) {
+    auto* other = engine::GameObject::Create("other");
+    const double made = app.time().unscaledTime;
+    Tweener::MoveLocal(other, {1, 0, 0}, 4);
+    Tweener::MoveLocal(go, {1, 0, 0}, 0.02f);
+    Tweener::MoveLocal(other, {2, 0, 0}, 3);
+    app.tick(kDt);  // all three under way
+    const double now = app.time().unscaledTime;
+    ASSERT_TRUE(app.NextWakeTime().has_value());
+    EXPECT_NEAR(*app.NextWakeTime(), made + 0.02, 1e-6);
+    auto quick = app.NextWakeTime(1.0 / 60);
+    ASSERT_TRUE(quick.has_value());
+    EXPECT_LE(*quick - now, 1.0 / 60);
+    // Nothing within reach: the answer is the earliest of all.
+    app.tick(0.01f);
+    auto far = app.NextWakeTime(1.0 / 60);
+    ASSERT_TRUE(far.has_value());
+    EXPECT_NEAR(*far, made + 3, 1e-5);
+}
+
 TEST_F(TweenTest, FastForwardReachesTheSameEnd) {
     App b{{.name = "tw2", .echoLog = false}};
     GameObject* card = nullptr;

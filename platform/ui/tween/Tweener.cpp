@@ -49,7 +49,7 @@ bool Check(const void* p, const char* what) {
 
 Tweener::Tweener(engine::App& app) : app_(app) {
     systemId_ = app_.AddSystem(engine::App::Phase::BeforeUpdate, [this] { Step(); });
-    wakeId_ = app_.AddWakeSource([this] { return NextWake(); });
+    wakeId_ = app_.AddWakeSource([this](double within) { return NextWake(within); });
 }
 
 Tweener::~Tweener() {
@@ -290,12 +290,6 @@ const Tweener::Record* Tweener::Find(std::uint64_t id) const {
     return it != records_.end() && (*it)->id == id ? it->get() : nullptr;
 }
 
-bool Tweener::TargetGone(const Record& r) const {
-    // An object being destroyed counts as gone already: it disappears at the end of this frame.
-    return (r.hasTarget && (!r.target || r.target->IsDestroying())) ||
-           (r.hasComponent && !r.componentLife);
-}
-
 double Tweener::Elapsed(const Record& r) const {
     return r.unscaled ? app_.time().unscaledTime - r.createdUnscaled : app_.time().time - r.createdScaled;
 }
@@ -406,7 +400,9 @@ void Tweener::Step() {
     records_.resize(kept);
 }
 
-std::optional<double> Tweener::NextWake() const {
+std::optional<double> Tweener::NextWake() const { return NextWake(-1e300); }
+
+std::optional<double> Tweener::NextWake(double within) const {
     std::optional<double> best;
     const double now = app_.time().unscaledTime;
     const float scale = app_.time().timeScale;
@@ -429,6 +425,7 @@ std::optional<double> Tweener::NextWake() const {
         else if (scale > 0) at = now + remaining / scale;
         else continue;
         if (!best || at < *best) best = at;
+        if (*best - now <= within) break;
     }
     return best;
 }

@@ -99,6 +99,8 @@ public:
     void Step();
     // Unscaled time at which a tween next needs a frame, nothing when idle.
     std::optional<double> NextWake() const;
+    // The same, but it stops at the first time no later than `within` seconds from now.
+    std::optional<double> NextWake(double within) const;
 
 private:
     friend class Tween;
@@ -132,7 +134,10 @@ private:
     };
     Record* Find(std::uint64_t id);
     const Record* Find(std::uint64_t id) const;
-    bool TargetGone(const Record& r) const;
+    // An object being destroyed counts as gone already: it disappears at the end of this frame.
+    bool TargetGone(const Record& r) const {
+        return (r.hasTarget && (!r.target || r.target->IsDestroying())) || (r.hasComponent && !r.componentLife);
+    }
     double Elapsed(const Record& r) const;
     void Begin(Record& r);
     void Apply(Record& r, float cycleFraction, bool reversed);
