@@ -53,11 +53,17 @@ void TableTurn(AbstractDataManager& dm, std::uint8_t card, Score trickScore, Tol
         dm.SwitchTurn();
         return;
     }
-    int winner = 0;
-    Cards trick;
+    // One kept list and each seat's strength read once: the table's own cost stays out of the bots'.
+    static thread_local Cards trick;
+    trick.clear();
+    int winner = 0, best = 0;
     for (int s = 0; s < 4; ++s) {
         trick.push_back(dm.GetPlayedCard(s, true));
-        if (dm.GetCardValue(s, true) > dm.GetCardValue(winner, true)) winner = s;
+        const int v = dm.GetCardValue(s, true);
+        if (s == 0 || v > best) {
+            winner = s;
+            best = v;
+        }
     }
     dm.AddToScore(winner, trickScore(trick));
     dm.ResetTrickData(winner);
