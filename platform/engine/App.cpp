@@ -10,7 +10,6 @@
 namespace engine {
 
 namespace {
-thread_local App* g_current = nullptr;
 
 using detail::Guard;
 
@@ -58,15 +57,10 @@ std::size_t App::NextStaticSlot() {
     return next++;
 }
 
-App& App::Current() {
-    if (!g_current) throw std::logic_error("engine: no app is current");
-    return *g_current;
-}
+void App::NoCurrent() { throw std::logic_error("engine: no app is current"); }
 
-App* App::CurrentOrNull() { return g_current; }
-
-App::Scope::Scope(App& a) : prev_(g_current) { g_current = &a; }
-App::Scope::~Scope() { g_current = prev_; }
+App::Scope::Scope(App& a) : prev_(current_) { current_ = &a; }
+App::Scope::~Scope() { current_ = prev_; }
 
 void App::tick(float dt) {
     Scope scope(*this);

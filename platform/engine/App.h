@@ -45,8 +45,11 @@ public:
     App& operator=(const App&) = delete;
 
     // The app whose code is running; an error when none is.
-    static App& Current();
-    static App* CurrentOrNull();
+    static App& Current() {
+        if (!current_) [[unlikely]] NoCurrent();
+        return *current_;
+    }
+    static App* CurrentOrNull() { return current_; }
 
     // Makes an app current for a block of code.
     class Scope {
@@ -213,6 +216,10 @@ private:
     std::vector<Component*> updateList_;
     std::vector<Component*> lateList_;
     std::uint64_t passListEpoch_ = ~0ull;
+
+    // Read on every lookup of a static, so it is reached without a call.
+    static inline thread_local App* current_ = nullptr;
+    [[noreturn]] static void NoCurrent();
 
     // Statics by a slot number per type (the same in every app), and in the order they were
     // made, which is the reverse of the order they go in.
