@@ -20,6 +20,7 @@
 #include "core/bot/SuitKnowledge.h"
 #include "core/cards/Card.h"
 #include "core/cards/CardEnums.h"
+#include "core/constants/Constants.h"
 #include "core/data/AbstractDataManager.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
@@ -151,8 +152,8 @@ protected:
             const int value = ValueIn(*facts_.strength, Card::GetRank(card));
             if (value >= 0) {
                 const Suits suit = SuitOf(card);
-                if (suit == facts_.trump) return value + kTrumpBonus;
-                if (facts_.led == Suits::NoSuits || suit == facts_.led) return value + kSuitBonus;
+                if (suit == facts_.trump) return value + Constants::OffSET_TRUMP;
+                if (facts_.led == Suits::NoSuits || suit == facts_.led) return value + Constants::OffSET_SUIT;
                 return value;
             }
         }
@@ -215,8 +216,6 @@ protected:
 
 private:
     static inline const Cards kNoCards{};
-    static constexpr int kTrumpBonus = 100;  // Constants::OffSET_TRUMP
-    static constexpr int kSuitBonus = 50;    // Constants::OffSET_SUIT
     // The query paths outside the facts (and for bytes that are no card).
     Suits TrumpFromRecord();
     Suits LedFromRecord();

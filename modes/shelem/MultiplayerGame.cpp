@@ -173,13 +173,8 @@ void MultiplayerGame::ReplaySnapshot() {
     const GameState replayed = gameState;
     Game::GameFlow();
     // The highest bid shown is the newest one, from the server record.
-    if (static_cast<int>(replayed) > static_cast<int>(GameState::TurnPlacingBid) && bidding && HighestBid) {
-        std::string shown = bidding->Bid2Text(DataManager->GetHighestBid(true));
-        if (HighestBid->text != shown) {
-            HighestBid->text = std::move(shown);
-            LabelsChanged();
-        }
-    }
+    if (static_cast<int>(replayed) > static_cast<int>(GameState::TurnPlacingBid) && bidding)
+        SetShownText(HighestBid, bidding->Bid2Text(DataManager->GetHighestBid(true)));
 }
 
 void MultiplayerGame::MasterStartsGame() { DataManager->SetGameState(GameState::RoundStarted); }

@@ -61,16 +61,15 @@ void SetText(const engine::Ref<ui::Text>& t, const std::string& text) {
     if (t) t->text = text;
 }
 
-// For the labels the scene's captions follow: they hear of a change.
-void SetShownText(Game& game, const engine::Ref<ui::Text>& t, const std::string& text) {
-    if (!t || t->text == text) return;
-    t->text = text;
-    game.LabelsChanged();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
+
+void Game::SetShownText(const engine::Ref<ui::Text>& label, const std::string& text) {
+    if (!label || label->text == text) return;
+    label->text = text;
+    LabelsChanged();
+}
 
 int Game::NumberOfDiscards() const { return GameConfig ? GameConfig->NUMBER_OF_DISCARDS : 0; }
 int Game::MinBid() const { return GameConfig ? GameConfig->MIN_BID : 0; }
@@ -181,7 +180,7 @@ void Game::GameFlow() {
                std::to_string(DataManager->GetCurrentTurnPlayer(false));
     });
     if (static_cast<int>(gameState) > static_cast<int>(GameState::TurnPlacingBid)) {
-        if (bidding) SetShownText(*this, HighestBid, bidding->Bid2Text(DataManager->GetHighestBid(false)));
+        if (bidding) SetShownText(HighestBid, bidding->Bid2Text(DataManager->GetHighestBid(false)));
         Leader = GetLeader(false);
         if (static_cast<int>(gameState) > static_cast<int>(GameState::SelectGameMode)) ShowCurrentTrump();
     }
@@ -717,7 +716,7 @@ void Game::ClearTable() {
     Leader = nullptr;
     selectedCard.reset();
     SelectedBid = BidValues::NoBid;
-    SetShownText(*this, HighestBid, "");
+    SetShownText(HighestBid, "");
     Card::TrumpSuit() = Suits::NoSuits;
     for (auto& spot : Crowns) SetShown(spot, false);
     discardCards.clear();

@@ -103,6 +103,8 @@ protected:
     std::string DiscardInfoText() const;
     // The score window's description at the game end.
     void SetOutcome(const std::string& text, engine::Color color);
+    // Writes a label the scene's captions follow; they hear of it only when the text changes.
+    void SetShownText(const engine::Ref<ui::Text>& label, const std::string& text);
 };
 
 }  // namespace Shelem
