@@ -246,9 +246,12 @@ const std::string* BackSpriteOf(const CardAnimator& a) {
 }
 }  // namespace
 
-std::string CardAnimator::BackSprite() const {
+std::string CardAnimator::BackSprite() const { return BackSpriteRef(); }
+
+const std::string& CardAnimator::BackSpriteRef() const {
+    static const std::string kNone;
     const std::string* s = BackSpriteOf(*this);
-    return s ? *s : std::string();
+    return s ? *s : kNone;
 }
 
 void CardAnimator::SetFaceUp(Card* card, std::uint8_t value, bool animate) {

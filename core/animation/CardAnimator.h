@@ -168,6 +168,8 @@ public:
     // Sprites of the chosen face set (null when the set is missing) and the chosen back.
     const std::vector<std::string>* FrontSprites() const;
     std::string BackSprite() const;
+    // The same back, read in place (empty when the set is missing).
+    const std::string& BackSpriteRef() const;
     // Deck size of the rule set in play (52 when no rule set is set).
     static int DeckSize();
     // Tweens the local turn about the screen normal to z degrees (the x and y turns to 0), taking

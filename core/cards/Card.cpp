@@ -95,6 +95,14 @@ bool Card::ShowsBack(const std::string& sprite) {
     return !r || r->sprite == sprite;
 }
 
+bool Card::ShowsFace(std::uint8_t value, const std::string& sprite, int order) {
+    if (value >= JokerValueB || !faceUp || card_value != value || Rank != GetRank(value) || Suit != GetSuit(value))
+        return false;
+    const ui::SpriteRenderer* r = Renderer();
+    const engine::GameObject* go = gameObject();
+    return r && go && r->sortingOrder == order && r->sprite == sprite && go->name == PlainCardName(value);
+}
+
 void Card::SetFaceUp(bool value) {
     faceUp = value;
     if (value) {

@@ -78,6 +78,10 @@ public:
     // Face down with no value and drawn with `sprite`: what turning it face down with that
     // sprite would leave.
     bool ShowsBack(const std::string& sprite);
+    // Face up as `value` (a plain card, no joker), named after it, drawn with `sprite` at depth
+    // `order`: what showing it so would leave. Checked in full, so a card changed behind the
+    // table's back is never taken for shown.
+    bool ShowsFace(std::uint8_t value, const std::string& sprite, int order);
     void SetDisplayingOrder(int order);
     void SetSortingLayer(const std::string& layer);
     // Lifts the card by CARD_SELECTED_OFFSET (lowers it when deselected) and puts it at depth 0.

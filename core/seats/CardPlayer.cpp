@@ -132,24 +132,56 @@ void CardPlayer::ShowPlayerCards(const std::vector<std::uint8_t>& values) {
                                   " for " + PlayerName);
         SyncDisplayingCards(static_cast<int>(values.size()));
     }
-    std::vector<Suits> suits;
-    suits.reserve(values.size());
-    for (std::uint8_t v : values) suits.push_back(Card::GetSuit(v));
-    std::size_t pos = 0;
-    for (int s = 0; s <= static_cast<int>(Suits::NoSuits); ++s) {
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (static_cast<int>(suits[i]) != s || pos >= DisplayingCards.size()) continue;
-            if (Animator) Animator->SetFaceUp(DisplayingCards[pos].get(), values[i], true);
-            ++pos;
-        }
+    // The hand is shown again on every turn; a card already showing its place is left alone.
+    // Slot of each value: suit by suit (Spades .. Hearts, then no suit), record order within one.
+    constexpr int kSuits = static_cast<int>(Suits::NoSuits) + 1;
+    std::array<std::size_t, 64> small{};
+    std::vector<std::size_t> large;
+    std::size_t* order = small.data();  // order[slot] = index into values
+    if (values.size() > small.size()) {
+        large.resize(values.size());
+        order = large.data();
     }
-    for (std::size_t i = 0; i < DisplayingCards.size(); ++i)
+    std::array<std::size_t, kSuits + 1> start{};
+    std::array<std::uint8_t, 64> suitSmall{};
+    std::vector<std::uint8_t> suitLarge;
+    std::uint8_t* suits = suitSmall.data();
+    if (values.size() > suitSmall.size()) {
+        suitLarge.resize(values.size());
+        suits = suitLarge.data();
+    }
+    std::size_t counted = 0;  // values of a known suit; the rest (bad bytes) take no slot
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int s = static_cast<int>(Card::GetSuit(values[i]));
+        suits[i] = static_cast<std::uint8_t>(s >= 0 && s < kSuits ? s : kSuits);
+        if (suits[i] < kSuits) ++start[suits[i] + 1], ++counted;
+    }
+    for (int s = 0; s < kSuits; ++s) start[s + 1] += start[s];
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (suits[i] < kSuits) order[start[suits[i]]++] = i;
+
+    const std::vector<std::string>* faces = Animator ? Animator->FrontSprites() : nullptr;
+    const std::size_t n = std::min(counted, DisplayingCards.size());
+    for (std::size_t pos = 0; pos < n; ++pos) {
+        Card* c = DisplayingCards[pos].get();
+        if (!c) continue;
+        const std::uint8_t v = values[order[pos]];
+        const int depth = static_cast<int>(pos);
+        if (faces && v < faces->size() && c->ShowsFace(v, (*faces)[v], depth)) continue;
+        if (Animator) Animator->SetFaceUp(c, v, true);
+        c->SetDisplayingOrder(depth);
+    }
+    // Cards no value reached keep their place in the order too.
+    for (std::size_t i = n; i < DisplayingCards.size(); ++i)
         if (Card* c = DisplayingCards[i].get()) c->SetDisplayingOrder(static_cast<int>(i));
 }
 
 void CardPlayer::HideCardValues() {
     if (!Animator) return;
-    for (auto& ref : DisplayingCards) Animator->SetFaceDown(ref.get(), false);
+    // Most cards already show their back: checked here, against the back looked up once.
+    const std::string& back = Animator->BackSpriteRef();
+    for (auto& ref : DisplayingCards)
+        if (Card* c = ref.get(); c && !c->ShowsBack(back)) Animator->SetFaceDown(c, false);
 }
 
 bool CardPlayer::PlayThisCard(std::uint8_t v, const std::string& sound, bool fat) {

@@ -112,6 +112,48 @@ TEST_F(SeatTest, ShowPlayerCardsGroupsBySuitKeepingRecordOrder) {
     EXPECT_TRUE(Warnings().empty());
 }
 
+// Showing the hand again leaves cards that already show their place; any change made to a card
+// since (by whatever path) must still be undone.
+TEST_F(SeatTest, ShowPlayerCardsAgainRestoresWhatChangedSinceItWasShown) {
+    struct Case {
+        const char* name;
+        void (*change)(Card*, CardAnimator*);
+    };
+    const Case cases[] = {
+        {"value written", [](Card* c, CardAnimator*) { c->card_value = AceS; }},
+        {"rank and suit written", [](Card* c, CardAnimator*) { c->Suit = Suits::Hearts; c->Rank = Ranks::Ace; }},
+        {"turned down", [](Card* c, CardAnimator* a) { a->SetFaceDown(c, false); }},
+        {"face flag cleared", [](Card* c, CardAnimator*) { c->faceUp = false; }},
+        {"sprite replaced", [](Card* c, CardAnimator*) { c->UpdateSprite("CardBack/0"); }},
+        {"order moved", [](Card* c, CardAnimator*) { c->SetDisplayingOrder(7); }},
+        {"renamed", [](Card* c, CardAnimator*) { c->gameObject()->name = "Card3"; }},
+    };
+    const std::vector<std::uint8_t> values = {TenH, TwoS, KingD, FiveC};
+    const std::vector<std::uint8_t> shown = {TwoS, KingD, FiveC, TenH};
+    for (const auto& c : cases) {
+        CardPlayer& p = *t.players[0];
+        t.animator->ClearAllCards();
+        p.ResetPlayerCards();
+        t.Step();
+        Deal(&p, static_cast<int>(values.size()));
+        p.ShowPlayerCards(values);
+        c.change(p.DisplayingCards[1].get(), t.animator);
+        p.ShowPlayerCards(values);
+        ASSERT_EQ(Values(&p), shown) << c.name;
+        for (std::size_t i = 0; i < p.DisplayingCards.size(); ++i) {
+            const Card* card = p.DisplayingCards[i].get();
+            EXPECT_TRUE(card->faceUp) << c.name;
+            EXPECT_EQ(card->Rank, Card::GetRank(shown[i])) << c.name;
+            EXPECT_EQ(card->Suit, Card::GetSuit(shown[i])) << c.name;
+            EXPECT_EQ(Sprite(card), ImageManager::CardFaceSprite(0, shown[i])) << c.name;
+            EXPECT_EQ(card->gameObject()->name, Card::GetDescription(shown[i])) << c.name;
+            EXPECT_EQ(card->gameObject()->GetComponent<ui::SpriteRenderer>()->sortingOrder, static_cast<int>(i))
+                << c.name;
+        }
+    }
+    EXPECT_TRUE(Warnings().empty());
+}
+
 TEST_F(SeatTest, ShowPlayerCardsWithOneCardMoreAddsOneObject) {
     CardPlayer& p = *t.players[0];
     Deal(&p, 12);
@@ -257,6 +299,15 @@ TEST_F(SeatTest, ShowAllCardsLaysTheHandOutInARow) {
 TEST_F(SeatTest, HideCardValuesAndResetPlayerCards) {
     CardPlayer& p = *t.players[0];
     DealFaceUp(&p, {0, 4, 8});
+    p.HideCardValues();
+    for (auto& c : p.DisplayingCards) {
+        EXPECT_EQ(c->card_value, 255);
+        EXPECT_FALSE(c->faceUp);
+        EXPECT_EQ(Sprite(c.get()), "CardBack/0");
+    }
+    // Hiding again turns down a card shown behind the seat's back, and leaves the rest down.
+    t.animator->SetFaceUp(p.DisplayingCards[1].get(), 8, false);
+    p.DisplayingCards[2]->UpdateSprite("CardFront/0/1");
     p.HideCardValues();
     for (auto& c : p.DisplayingCards) {
         EXPECT_EQ(c->card_value, 255);
