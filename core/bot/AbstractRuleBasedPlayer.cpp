@@ -319,9 +319,13 @@ void AbstractRuleBasedPlayer::BuildMasks() {
     if (!MyCards) return;
     // The own copy loses a card between two decisions of its seat: scanned each time.
     std::uint64_t held = 0;
-    for (std::uint8_t c : *MyCards)
+    bool cardsOnly = true;
+    for (std::uint8_t c : *MyCards) {
         if (c < 64) held |= std::uint64_t{1} << c;
+        cardsOnly = cardsOnly && Card::IsCardValue(c);
+    }
     heldMask_ = held;
+    heldCardsOnly_ = cardsOnly;
     heldMaskValid_ = true;
     if (!AllPlayedCards) return;
     seenMask_ = heldMask_ | PlayedMask(*AllPlayedCards) | (WidowCards ? ListMask(*WidowCards) : 0);

@@ -168,10 +168,20 @@ protected:
     std::uint8_t SeatCard(int seat, Suits suit, Ranks rank, bool include_hokm);
     // A point card: Ten, Ace, Five or a joker (Utils::IsItFat).
     static bool IsFat(std::uint8_t card) { return card < 64 && ((kFatCards >> card) & 1) != 0; }
+    static constexpr std::uint64_t FatCards() { return kFatCards; }
     // Cards of the hand copy scanned from the lowest pure value up (or down from the highest).
     const Cards& Hand() const { return MyCards ? *MyCards : kNoCards; }
     // The copy is known, from its mask, to hold none of these cards (a bit per byte).
     bool KnownNotHeld(std::uint64_t cards) const { return heldMaskValid_ && (heldMask_ & cards) == 0; }
+    // The copy's mask while the facts are open (built on first use); false when only the list
+    // search applies. `cardsOnly`: every byte of the copy is a card.
+    bool HeldMask(std::uint64_t& mask, bool& cardsOnly) {
+        if (facts_.valid && !masksBuilt_) BuildMasks();
+        if (!heldMaskValid_) return false;
+        mask = heldMask_;
+        cardsOnly = heldCardsOnly_;
+        return true;
+    }
     bool Holds(std::uint8_t card) {
         if (heldMaskValid_ && card < 64) return (heldMask_ >> card) & 1;
         return HoldsInList(card);
@@ -259,6 +269,7 @@ private:
     std::uint64_t seenMask_ = 0;
     bool masksBuilt_ = false;
     bool heldMaskValid_ = false;
+    bool heldCardsOnly_ = false;
     bool seenMaskValid_ = false;
     void BuildMasks();
     // The completed tricks only grow during a round: the mask of the list last asked about is

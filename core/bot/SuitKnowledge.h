@@ -31,6 +31,14 @@ public:
         const int i = Index(seat, suit);
         return i >= 0 && known_[i] == 0;
     }
+    // A bit per suit (Spades..NoSuits) the seat is known to lack; none for a seat out of range.
+    unsigned LackedSuits(int seat) const {
+        if (seat < 0 || seat >= 4) return 0;
+        unsigned bits = 0;
+        for (int s = 0; s < kSuits; ++s)
+            if (known_[seat * kSuits + s] == 0) bits |= 1u << s;
+        return bits;
+    }
     void Clear() { known_.fill(-1); }
     bool Empty() const {
         for (std::int8_t k : known_)

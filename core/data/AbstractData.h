@@ -54,19 +54,6 @@ public:
     virtual void SortCards();
     virtual void AddCardValuesToPlayer(int player, const Cards& cards, bool sort);
     virtual void AddCardValueToPlayer(int player, std::uint8_t card, bool sort);
-    virtual void SetCurrentTurnPlayerId(int player) { CurrentTurnPlayerId = Low(player); }
-    // (turn + 1) & 3: seat 3 is followed by 0, and "no seat" (4) by 1.
-    virtual void SwitchTurn() { CurrentTurnPlayerId = static_cast<std::uint8_t>((CurrentTurnPlayerId + 1) & 3); }
-    virtual int GetCurrentTurnPlayerId() const { return CurrentTurnPlayerId; }
-    virtual int GetLastTrickWinner() const { return LastTrickWinner; }
-    virtual void SetGameState(int state) { CurrentGameState = Low(state); }
-    virtual GameState GetGameState() const { return static_cast<GameState>(CurrentGameState); }
-    virtual void SetCurrentSuit(int suit) { CurrentSuit = Low(suit); }
-    virtual Suits GetCurrentSuit() const { return static_cast<Suits>(CurrentSuit); }
-    virtual void SetCurrentTrump(int suit) { CurrentTrump = Low(suit); }
-    virtual Suits GetCurrentTrump() const { return static_cast<Suits>(CurrentTrump); }
-    virtual void SetGameMode(int mode) { CurrentGameMode = Low(mode); }
-    virtual GameMode GetGameMode() const { return static_cast<GameMode>(CurrentGameMode); }
     // Replaces the record by a byte form. A form that ends early or carries a value out of range
     // is logged and rejected: the record keeps what it held and false is returned.
     virtual bool Deserialize(const std::vector<std::uint8_t>& bytes) = 0;
@@ -78,6 +65,20 @@ public:
     void SetGameMode(GameMode m) { SetGameMode(static_cast<int>(m)); }
 
     // ---- fixed operations ----
+    // The plain fields, read inline: the rules and the bots ask for them at every card.
+    void SetCurrentTurnPlayerId(int player) { CurrentTurnPlayerId = Low(player); }
+    // (turn + 1) & 3: seat 3 is followed by 0, and "no seat" (4) by 1.
+    void SwitchTurn() { CurrentTurnPlayerId = static_cast<std::uint8_t>((CurrentTurnPlayerId + 1) & 3); }
+    int GetCurrentTurnPlayerId() const { return CurrentTurnPlayerId; }
+    int GetLastTrickWinner() const { return LastTrickWinner; }
+    void SetGameState(int state) { CurrentGameState = Low(state); }
+    GameState GetGameState() const { return static_cast<GameState>(CurrentGameState); }
+    void SetCurrentSuit(int suit) { CurrentSuit = Low(suit); }
+    Suits GetCurrentSuit() const { return static_cast<Suits>(CurrentSuit); }
+    void SetCurrentTrump(int suit) { CurrentTrump = Low(suit); }
+    Suits GetCurrentTrump() const { return static_cast<Suits>(CurrentTrump); }
+    void SetGameMode(int mode) { CurrentGameMode = Low(mode); }
+    GameMode GetGameMode() const { return static_cast<GameMode>(CurrentGameMode); }
     // Closes a trick: played cards become the last trick, PlayerId wins it and has the turn.
     void ResetTrickData(int PlayerId);
     void SetScore(int player, int Score);

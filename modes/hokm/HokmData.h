@@ -18,7 +18,7 @@ public:
 
 namespace Hokm {
 
-class ProtectedData : public AbstractHokmData {
+class ProtectedData final : public AbstractHokmData {
 public:
     static constexpr std::size_t kBlankSize = 30;
 

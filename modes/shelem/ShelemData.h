@@ -8,7 +8,7 @@
 
 namespace Shelem {
 
-class ProtectedData : public AbstractShelemData {
+class ProtectedData final : public AbstractShelemData {
 public:
     static constexpr std::size_t kBlankSize = 34;
 

@@ -59,8 +59,9 @@ namespace {
 
 bool ShelemDataManager::CanPlayThisCard(std::uint8_t selectedCard) {
     if (selectedCard == 255) return false;
-    const int seat = ShelemData->GetCurrentTurnPlayerId();
-    const Cards* hand = ShelemData->PlayerCards(seat);
+    const Shelem::ProtectedData& rec = *ShelemData;
+    const int seat = rec.GetCurrentTurnPlayerId();
+    const Cards* hand = rec.PlayerCards(seat);
     if (!hand) return false;
     if (std::find(hand->begin(), hand->end(), selectedCard) == hand->end()) {
         WarnNotHeld(seat, selectedCard, *hand);
@@ -69,9 +70,8 @@ bool ShelemDataManager::CanPlayThisCard(std::uint8_t selectedCard) {
     const Suits trump = GetCurrentTrump(true);
     const Suits suit = SuitWithTrump(selectedCard, trump);
     // The first lead of the round (IsItFirstCard, on the hand at hand).
-    const bool firstCard = hand->size() == static_cast<std::size_t>(Constants::SHELEM_INITIAL_CARDS) &&
-                           seat == GetCurrentLeader(true);
-    if (ShelemData->GetGameMode() == GameMode::Normal && firstCard) {
+    if (rec.GetGameMode() == GameMode::Normal && hand->size() == static_cast<std::size_t>(Constants::SHELEM_INITIAL_CARDS) &&
+        seat == rec.GetLeaderId()) {
         if (Card::IsJoker(selectedCard)) {
             Log::Warning("Can't play joker in first trick");
             return false;
@@ -80,7 +80,7 @@ bool ShelemDataManager::CanPlayThisCard(std::uint8_t selectedCard) {
         Log::Warning("Should play trump card in first trick");
         return false;
     }
-    const Suits led = ShelemData->GetCurrentSuit();
+    const Suits led = rec.GetCurrentSuit();
     if (led == Suits::NoSuits) return true;
     if (suit == led) return true;
     // HasSuit on the hand at hand.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "core/cards/Card.h"
 #include "core/constants/Constants.h"
@@ -331,27 +332,42 @@ void ShelemRuleBasedPlayer::SetSmartValueForBot() {
         table = mode == GameMode::Naras ? &NaresValues : &AceNaresValues;
     }
 
+    std::uint64_t held = 0;
+    bool cardsOnly = false;
+    const bool masked = HeldMask(held, cardsOnly);
+    const int baseRank = static_cast<int>(base);
     for (int s : Constants::ALL_SUITS) {
         const auto suit = static_cast<Suits>(s);
         const std::uint8_t baseCard = Card::GetValue(base, suit);
-        if (!Holds(baseCard)) continue;
-        SmartValue[baseCard] = ValueIn(*table, base);
+        if (masked ? ((held >> (baseRank * 4 + s)) & 1) == 0 : !Holds(baseCard)) continue;
         // The base card climbs over each seen honour; the honour takes its previous value.
+        int value = ValueIn(*table, base);
         for (Ranks r : chain) {
             const std::uint8_t honour = Card::GetValue(r, suit);
             if (!HaveISeenThisCard(honour)) break;
-            SmartValue[honour] = SmartValue[baseCard];
-            SmartValue[baseCard] = ValueIn(*table, r);
+            SmartValue[honour] = value;
+            value = ValueIn(*table, r);
         }
+        SmartValue[baseCard] = value;
     }
 
     if (mode != GameMode::Normal) return;
     // Only plain cards of a suit the leader is known to lack are revalued (jokers are point cards).
-    bool leaderLacks = false;
-    for (int s : Constants::ALL_SUITS) leaderLacks = leaderLacks || PlayerDoesntHaveThisSuit(LeaderId, static_cast<Suits>(s));
-    if (!leaderLacks) return;
+    const unsigned lacks = HasPlayerThisSuit.LackedSuits(LeaderId);
+    if ((lacks & 0xFu) == 0) return;
+    auto revalue = [this](std::uint8_t c) { SmartValue[c] = ValueIn(NormalValues, Card::GetRank(c)) - 50; };
+    if (masked && cardsOnly) {
+        // Bytes 0, 4, ... 48 are the Spades; a suit's plain cards are that pattern shifted.
+        constexpr std::uint64_t kSpades = 0x1111111111111ull;
+        std::uint64_t suits = 0;
+        for (int s = 0; s < 4; ++s)
+            if ((lacks >> s) & 1u) suits |= kSpades << s;
+        for (std::uint64_t bits = held & suits & ~FatCards(); bits != 0; bits &= bits - 1)
+            revalue(static_cast<std::uint8_t>(std::countr_zero(bits)));
+        return;
+    }
     for (std::uint8_t c : Hand()) {
         if (IsFat(c) || !PlayerDoesntHaveThisSuit(LeaderId, SuitOf(c))) continue;
-        SmartValue[c] = ValueIn(NormalValues, Card::GetRank(c)) - 50;
+        revalue(c);
     }
 }

@@ -258,6 +258,10 @@ TEST_F(PlayBotTest, SmartValuesClimbOverSeenHonoursAndSinkTheHoldersVoidSuits) {
         {"holder void in Diamonds: the bot's plain Diamonds sink by 50", GameMode::Normal,
          {C(Queen, Di), C(Ten, Di), C(Two, Cl)}, {}, {C(Seven, Sp)}, {{C(Queen, Di), -39}, {C(Ten, Di), 9}},
          {C(Two, Cl)}, {Di}},
+        {"holder void in two suits: Aces and jokers keep their worth", GameMode::Normal,
+         {C(Queen, Di), C(Ace, Di), C(Ten, Di), C(Two, Cl), C(Four, He), Card::JokerValueR}, {}, {C(Seven, Sp)},
+         {{C(Queen, Di), -39}, {C(Ten, Di), 9}, {C(Two, Cl), -49}}, {C(Ace, Di), C(Four, He), Card::JokerValueR},
+         {Di, Cl}},
         {"Saras: no sinking", GameMode::Saras, {C(Queen, Di), C(Ten, Di), C(Two, Cl)}, {}, {C(Seven, Sp)},
          {{C(Ten, Di), 9}}, {C(Queen, Di)}, {Di}},
     };
@@ -272,6 +276,17 @@ TEST_F(PlayBotTest, SmartValuesClimbOverSeenHonoursAndSinkTheHoldersVoidSuits) {
             EXPECT_EQ(bot->SmartValue.at(card), value) << c.name << ": " << Card::GetDescription(card);
         }
         for (std::uint8_t card : c.absent) EXPECT_FALSE(bot->SmartValue.count(card)) << c.name << ": " << Card::GetDescription(card);
+        // Outside a decision the lists are searched instead of the masks: the same values.
+        const CardValueTable decided = bot->SmartValue;
+        bot->SmartValue.clear();
+        bot->SetSmartValueForBot();
+        for (int card = 0; card <= Card::JokerValueR; ++card) {
+            const auto b = static_cast<std::uint8_t>(card);
+            ASSERT_EQ(bot->SmartValue.count(b), decided.count(b)) << c.name << ": " << Card::GetDescription(b);
+            if (decided.count(b)) {
+                EXPECT_EQ(bot->SmartValue.at(b), decided.at(b)) << c.name << ": " << Card::GetDescription(b);
+            }
+        }
     }
 }
 
