@@ -197,6 +197,15 @@ private:
     template <class Wanted>
     void CollectCards(std::vector<Card*>& out, Wanted wanted) const;
 
+protected:
+    // Calls visit(card) for the same cards CardObjects() lists, in its order, without making the
+    // list. visit may retag, hide or queue moves for the card it is given; it makes and destroys
+    // no card. Defined in CardObjectsVisit.h.
+    template <class Visit>
+    void VisitCards(Visit visit) const;
+
+private:
+
     // The card objects NewCard made, in the order made (their child order): the scans by tag run
     // over this list instead of every child's components. Entries whose objects are gone are
     // dropped as the list is read.

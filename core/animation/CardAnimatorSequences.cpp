@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/animation/CardAnimator.h"
+#include "core/animation/CardObjectsVisit.h"
 #include "core/cards/Card.h"
 #include "core/constants/Constants.h"
 #include "core/seats/CardPlayer.h"
@@ -197,36 +198,31 @@ void CardAnimator::DiscardCards(CardPlayer* player, const std::vector<std::uint8
 
 void CardAnimator::SetTagForLastHandCards(CardPlayer* winner) {
     HideLastTrick();
-    // Both lists from one scan: the first retagging makes no played card.
-    std::vector<Card*> last, played;
-    for (Card* c : CardObjects()) {
-        const std::string& tag = c->gameObject()->tag;
-        if (tag == CardTag::LastHand) last.push_back(c);
-        else if (tag == CardTag::PlayedCard) played.push_back(c);
-    }
-    for (Card* c : last) {
-        c->SetDisplayingOrder(-2);
-        if (!c->Owner) SetTag(c, CardTag::Pile);
-        else SetTag(c, c->Owner->index % 2 == 0 ? CardTag::Pile0 : CardTag::Pile1);
-    }
-    for (Card* c : played) {
-        c->Owner = winner;
-        SetTag(c, CardTag::LastHand);
-    }
+    // One scan: each card is retagged from the tag it had, so no played card is taken for one of
+    // the last trick.
+    VisitCards([winner](Card* c, engine::GameObject& go) {
+        if (CardTag::Is(go, CardTag::LastHand)) {
+            c->SetDisplayingOrder(-2);
+            if (!c->Owner) go.tag = CardTag::Pile;
+            else go.tag = c->Owner->index % 2 == 0 ? CardTag::Pile0 : CardTag::Pile1;
+        } else if (CardTag::Is(go, CardTag::PlayedCard)) {
+            c->Owner = winner;
+            go.tag = CardTag::LastHand;
+        }
+    });
 }
 
 engine::Routine CardAnimator::CleanPlayedCards() {
     bool first = true;
-    for (Card* c : CardObjects()) {
-        const std::string& tag = c->gameObject()->tag;
-        if (tag == CardTag::LastHand) {
+    VisitCards([this, &first](Card* c, engine::GameObject& go) {
+        if (CardTag::Is(go, CardTag::LastHand)) {
             if (c->Owner) StoreCardForPlayer(c, c->Owner->index, first);
-            else c->gameObject()->SetActive(false);
+            else go.SetActive(false);
             first = false;
-        } else if (tag == "Pile" && c->transform().localScale().x == 1.5f) {
-            c->gameObject()->SetActive(false);
+        } else if (CardTag::Is(go, CardTag::Pile) && go.transform().localScale().x == 1.5f) {
+            go.SetActive(false);
         }
-    }
+    });
     co_await engine::WaitForSeconds(1.5);
 }
 

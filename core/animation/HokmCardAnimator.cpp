@@ -3,6 +3,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "core/animation/CardObjectsVisit.h"
 #include "core/cards/Card.h"
 #include "core/constants/Constants.h"
 #include "core/constants/Keys.h"
@@ -185,11 +186,12 @@ engine::Routine HokmCardAnimator::DealRestOfCardsCoroutine(Players players, std:
 engine::Routine HokmCardAnimator::CleanPlayedCards(int score) {
     LastTrickScore = score;
     bool first = true;
-    for (Card* c : CardObjectsWithTag(CardTag::LastHand)) {
+    VisitCards([this, score, &first](Card* c, engine::GameObject& go) {
+        if (!CardTag::Is(go, CardTag::LastHand)) return;
         if (c->Owner) StoreCardForPlayer(c, c->Owner->index, score, first ? 0.9f : 0);
-        else c->gameObject()->SetActive(false);
+        else go.SetActive(false);
         first = false;
-    }
+    });
     co_await engine::WaitForSeconds(1.3);
 }
 

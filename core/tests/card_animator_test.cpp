@@ -14,6 +14,7 @@
 #include "testing/card_table_rig.h"
 #include "platform/ui/tween/Tweener.h"
 #include "platform/ui/widgets/Clickable.h"
+#include "core/animation/AbstractCardAnimation.h"
 #include "testing/LogProbe.h"
 
 namespace {
@@ -649,6 +650,47 @@ TEST_F(AnimatorTest, AFinishedTrickStaysInViewThenFliesToTheWinner) {
         EXPECT_EQ(c->gameObject()->tag, "Pile1");
         EXPECT_EQ(Renderer(c)->sortingOrder, -2);
     }
+}
+
+// The trick's retagging and collection read each card once, in place: a played card turned into
+// the last trick is not turned again into a pile, and cards on their way out or moved elsewhere
+// are left as they are.
+TEST_F(AnimatorTest, TrickRetaggingTouchesOnlyTheAnimatorsLiveCardsOnce) {
+    std::vector<std::pair<const char*, Card*>> cards = {
+        {"LastHand", nullptr}, {"PlayedCard", nullptr}, {"LastHand", nullptr}, {"PlayedCard", nullptr},
+        {"NotPlayed", nullptr}};
+    for (auto& [tag, c] : cards) {
+        c = NewCard();
+        c->gameObject()->tag = tag;
+        c->Owner = t.players[1];
+    }
+    Card* leaving = NewCard();
+    leaving->gameObject()->tag = "PlayedCard";
+    engine::GameObject::Destroy(leaving->gameObject());
+    Card* moved = NewCard();
+    moved->gameObject()->tag = "PlayedCard";
+    engine::GameObject* elsewhere = engine::GameObject::Create("Elsewhere");
+    moved->transform().SetParent(&elsewhere->transform());
+
+    t.animator->SetTagForLastHandCards(t.players[2]);
+    const char* expected[] = {"Pile1", "LastHand", "Pile1", "LastHand", "NotPlayed"};
+    for (std::size_t i = 0; i < cards.size(); ++i) EXPECT_EQ(cards[i].second->gameObject()->tag, expected[i]) << i;
+    EXPECT_EQ(cards[1].second->Owner, t.players[2]);
+    EXPECT_EQ(cards[0].second->Owner, t.players[1]);
+    EXPECT_EQ(leaving->gameObject()->tag, "PlayedCard");
+    EXPECT_EQ(moved->gameObject()->tag, "PlayedCard");
+    EXPECT_EQ(moved->Owner, nullptr);
+
+    // Collecting queues the two last-trick cards only, the first with the delay.
+    t.Start(t.animator->CleanPlayedCards());
+    EXPECT_EQ(t.animator->CardAnimations.size(), 2u);
+    if (t.animator->CardAnimations.size() == 2u) {
+        EXPECT_EQ(t.animator->CardAnimations[0]->card.get(), cards[1].second);
+        EXPECT_EQ(t.animator->CardAnimations[1]->card.get(), cards[3].second);
+        EXPECT_GT(t.animator->CardAnimations[0]->Delay, 0);
+        EXPECT_EQ(t.animator->CardAnimations[1]->Delay, 0);
+    }
+    engine::GameObject::Destroy(elsewhere);
 }
 
 // ---------------------------------------------------------------- last-trick view
