@@ -103,27 +103,33 @@ void CollectRunnable(GameObject& g, std::vector<Component*>& updates, std::vecto
 }  // namespace
 
 void App::RunUpdates(bool late) {
-    // Added components wait for the next frame; a pass inside a pass gets a list of its own.
+    // Added components wait for the next frame. The pass goes over the list in place: only a
+    // pass inside this one rebuilds it, and then the old lists stay alive, unchanged, until the
+    // outermost pass ends.
     if (passListEpoch_ != activityEpoch_) {
+        if (updatePasses_ > 0) {
+            retiredLists_.push_back(std::move(updateList_));
+            retiredLists_.push_back(std::move(lateList_));
+        }
         updateList_.clear();
         lateList_.clear();
         for (auto& r : roots_) CollectRunnable(*r, updateList_, lateList_);
         passListEpoch_ = activityEpoch_;
     }
-    const std::vector<Component*>& passList = late ? lateList_ : updateList_;
-    std::vector<Component*> list;
-    list.swap(updateScratch_);
-    list.assign(passList.begin(), passList.end());
+    std::vector<Component*>& passList = late ? lateList_ : updateList_;
+    Component** const list = passList.data();
+    const std::size_t size = passList.size();
     const std::uint64_t epoch = activityEpoch_;
     ++updatePasses_;
 
-    // Entries from index i on whose components were deleted by the last call are dropped.
-    auto dropDeleted = [&](std::size_t i) {
-        if (destroyedInPass_.empty()) return;
-        for (std::size_t j = i; j < list.size(); ++j)
-            if (list[j] && std::find(destroyedInPass_.begin(), destroyedInPass_.end(), list[j]) != destroyedInPass_.end())
-                list[j] = nullptr;
-        destroyedInPass_.clear();
+    // Components deleted since this pass last looked are struck from its list (a deletion is
+    // always a change of activity too, so the next pass gets a fresh list anyway).
+    std::size_t seen = destroyedInPass_.size();
+    auto dropDeleted = [&] {
+        for (std::size_t d = seen; d < destroyedInPass_.size(); ++d)
+            for (std::size_t j = 0; j < size; ++j)
+                if (list[j] == destroyedInPass_[d]) list[j] = nullptr;
+        seen = destroyedInPass_.size();
     };
     // Until something changed activity, the objects of the collected components are still active.
     auto runnable = [&](Component* c) {
@@ -132,26 +138,27 @@ void App::RunUpdates(bool late) {
         return c->isActiveAndEnabled();
     };
 
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         Component* c = list[i];
         if (!runnable(c)) continue;
         if (!late) {
             if (!c->started_) {
                 c->started_ = true;
                 Guard([&] { c->Start(); });
-                dropDeleted(i);
+                if (destroyedInPass_.size() != seen) dropDeleted();
                 if (!runnable(list[i])) continue;
             }
             if (c->updates_) Guard([&] { c->Update(); });
         } else if (c->started_) {
             Guard([&] { c->LateUpdate(); });
         }
-        if (!destroyedInPass_.empty()) dropDeleted(i + 1);
+        if (destroyedInPass_.size() != seen) dropDeleted();
     }
 
-    if (--updatePasses_ == 0) destroyedInPass_.clear();
-    list.clear();
-    if (list.capacity() > updateScratch_.capacity()) list.swap(updateScratch_);
+    if (--updatePasses_ == 0) {
+        destroyedInPass_.clear();
+        retiredLists_.clear();
+    }
 }
 
 bool App::WaitOver(const RoutineState& s) const {

@@ -204,13 +204,15 @@ private:
 
     // The update passes run over a list of the components with frame calls. Whatever could change
     // which of them may run bumps activityEpoch_, and a component deleted while a pass runs is
-    // reported in destroyedInPass_, so the list needs no per-entry references.
+    // reported in destroyedInPass_ (kept until the outermost pass ends), so the list needs no
+    // per-entry references.
     // The epoch moves only when the change is to a subtree holding such components (see
     // GameObject::framedBelow_), so the list is kept while cards and widgets come and go.
     std::uint64_t activityEpoch_ = 0;
     int updatePasses_ = 0;
     std::vector<const Component*> destroyedInPass_;
-    std::vector<Component*> updateScratch_;
+    // Pass lists replaced while a pass was still going over them.
+    std::vector<std::vector<Component*>> retiredLists_;
     // Components for the Update pass (those with an Update, and those not yet started) and for
     // the LateUpdate pass, in tree order.
     std::vector<Component*> updateList_;

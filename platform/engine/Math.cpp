@@ -11,6 +11,9 @@ constexpr float kDeg = std::numbers::pi_v<float> / 180.f;
 // AngleAxis about coordinate axis 0, 1 or 2: that axis already has length one, so the
 // normalising (a square root and divisions by exactly 1) changes nothing and is left out.
 Quat AxisTurn(float deg, int axis) {
+    // No turn: sin and cos of (signed) zero are that zero and 1, and the other components take
+    // the same sign, so every component but w is deg itself.
+    if (deg == 0) return {deg, deg, deg, 1};
     float h = deg * kDeg * 0.5f, s = std::sin(h);
     const float zero = 0.f * s;  // the sign AngleAxis gives the other components
     Quat q{zero, zero, zero, std::cos(h)};
@@ -20,12 +23,15 @@ Quat AxisTurn(float deg, int axis) {
 }
 
 float NormalizeAngle(float deg) {
-    float r = std::fmod(deg, 360.f);
+    // fmod gives back any angle inside a turn exactly, so most angles skip the call
+    float r = (deg > -360.f && deg < 360.f) ? deg : std::fmod(deg, 360.f);
     if (r < 0) r += 360.f;
     // fmod of a value a hair below 360 can round up to exactly 360
     if (r >= 360.f) r = 0;
-    // tidy rounding noise near whole degrees
-    float n = std::round(r);
+    if (!(r > 0)) return r;  // 0 and -0 round to themselves; NaN stays
+    // tidy rounding noise near whole degrees: within 1e-3 of a whole degree, r + 0.5 cut down
+    // to a whole number is the nearest one, as std::round would give
+    const float n = static_cast<float>(static_cast<int>(r + 0.5f));
     if (std::fabs(r - n) < 1e-3f) r = (n >= 360.f) ? 0.f : n;
     return r;
 }
@@ -36,19 +42,6 @@ Quat Quat::AngleAxis(float deg, Vec3 a) {
     a = a / m;
     float h = deg * kDeg * 0.5f, s = std::sin(h);
     return {a.x * s, a.y * s, a.z * s, std::cos(h)};
-}
-
-Quat Quat::operator*(const Quat& o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y,
-            w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w,
-            w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-    Quat p{v.x, v.y, v.z, 0};
-    Quat r = (*this) * p * Inverse();
-    return {r.x, r.y, r.z};
 }
 
 Quat Quat::Euler(Vec3 d) {

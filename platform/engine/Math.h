@@ -64,6 +64,20 @@ struct Quat {
     bool IsIdentity() const { return x == 0 && y == 0 && z == 0 && w == 1; }
 };
 
+// Inline: every moving card turns and places points through these each frame.
+inline Quat Quat::operator*(const Quat& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y,
+            w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w,
+            w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+inline Vec3 Quat::operator*(Vec3 v) const {
+    Quat p{v.x, v.y, v.z, 0};
+    Quat r = (*this) * p * Inverse();
+    return {r.x, r.y, r.z};
+}
+
 // Normalises an angle in degrees to [0, 360).
 float NormalizeAngle(float deg);
 

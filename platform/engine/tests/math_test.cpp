@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -24,6 +26,35 @@ TEST(MathTest, EulerIsExactlyTheProductOfItsThreeAxisTurns) {
                 const Quat got = Quat::Euler({x, y, z});
                 EXPECT_TRUE(SameBits(got, expected)) << x << " " << y << " " << z;
             }
+}
+
+// The plain form the angle tidying must keep to the bit: fmod, then std::round.
+float NormalizeAngleReference(float deg) {
+    float r = std::fmod(deg, 360.f);
+    if (r < 0) r += 360.f;
+    if (r >= 360.f) r = 0;
+    float n = std::round(r);
+    if (std::fabs(r - n) < 1e-3f) r = (n >= 360.f) ? 0.f : n;
+    return r;
+}
+
+TEST(MathTest, NormalizedAnglesMatchThePlainFormToTheBit) {
+    std::vector<float> angles{0.f,     -0.f,    1e-30f,  -1e-30f, 1e-45f, -1e-7f,   0.4995f, 0.5f,
+                              0.5005f, 0.999f,  0.9995f, 359.5f,  359.9995f, 359.9999f, 360.f, -360.f,
+                              360.0001f, -359.9999f, 719.9999f, 720.f, -720.0004f, 1e7f, -1e7f, 3e38f,
+                              std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    // a sweep through several turns either way, with rounding noise round whole degrees
+    for (int i = -800 * 64; i <= 800 * 64; ++i) angles.push_back(static_cast<float>(i) / 64);
+    for (int d = -400; d <= 400; ++d)
+        for (float noise : {-1.1e-3f, -9e-4f, -1e-5f, 1e-5f, 9e-4f, 1.1e-3f}) angles.push_back(d + noise);
+    for (float a : angles) {
+        const float got = NormalizeAngle(a), want = NormalizeAngleReference(a);
+        if (std::isnan(want)) {
+            EXPECT_TRUE(std::isnan(got)) << a;
+            continue;
+        }
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << a << " -> " << got << " vs " << want;
+    }
 }
 
 TEST(MathTest, PointsGoIntoANestedSpaceAndBack) {

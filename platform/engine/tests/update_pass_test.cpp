@@ -122,6 +122,47 @@ TEST_F(UpdatePass, AComponentThatDestroysItselfInStartGetsNoUpdate) {
     EXPECT_EQ(Frame(), (Lines{"a.Update", "a.Late"}));
 }
 
+// A frame run from inside an Update (a nested pass) may rebuild the pass lists and delete
+// components: the outer pass still goes over its own list and skips what was deleted.
+TEST_F(UpdatePass, APassInsideAPassLeavesTheOuterPassItsOwnList) {
+    struct Case {
+        const char* name;
+        bool destroyInNested;  // c deleted by b during the nested frame, else by a after it
+        Lines expected;
+    };
+    const std::vector<Case> cases{
+        {"deleted after the nested frame", false,
+         {"a.Update", "a.Update", "b.Update", "c.Update", "d.Start", "d.Update", "a.Late", "b.Late", "c.Late",
+          "d.Late", "b.Update", "a.Late", "b.Late", "d.Late"}},
+        {"deleted during the nested frame", true,
+         {"a.Update", "a.Update", "b.Update", "d.Start", "d.Update", "a.Late", "b.Late", "d.Late", "b.Update",
+          "a.Late", "b.Late", "d.Late"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto* a = Make("a");
+        auto* b = Make("b");
+        auto* c = Make("c");
+        Frame();
+        bool nested = false;
+        GameObject* cGo = c->gameObject();
+        a->onUpdate = [&] {
+            if (nested) return;
+            nested = true;
+            Make("d");  // changes activity: the nested pass collects a new list
+            if (k.destroyInNested) b->onUpdate = [&] { GameObject::DestroyImmediate(cGo); };
+            app.tick(1.0f / 60);
+            b->onUpdate = nullptr;
+            if (!k.destroyInNested) GameObject::DestroyImmediate(cGo);
+        };
+        EXPECT_EQ(Frame(), k.expected);
+        a->onUpdate = nullptr;
+        EXPECT_EQ(Frame(), (Lines{"a.Update", "b.Update", "d.Update", "a.Late", "b.Late", "d.Late"}));
+        for (const char* n : {"a", "b", "d"}) GameObject::DestroyImmediate(GameObject::Find(n));
+        app.tick(1.0f / 60);
+    }
+}
+
 }  // namespace
 
 namespace {
