@@ -1,6 +1,7 @@
 #include "core/animation/CardAnimator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/animation/AbstractCardAnimation.h"
@@ -527,6 +528,50 @@ void CardAnimator::RotateZTo(engine::GameObject* go, float z, float time, ui::Ea
     if (delta > 180) delta -= 360;
     if (delta <= -180) delta += 360;
     ui::Tweener::RotateLocal(go, {0, 0, current + delta}, time).SetEase(ease);
+}
+
+void CardAnimator::MoveAndRotateZTo(engine::GameObject* go, engine::Vec3 to, float z, float time, ui::Easing ease) {
+    if (!go) return;
+    // The turn's end as RotateZTo works it out, from the angle now.
+    const float current = go->transform().localEulerAngles().z;
+    float delta = std::fmod(z - current, 360.0f);
+    if (delta > 180) delta -= 360;
+    if (delta <= -180) delta += 360;
+    struct Motion {
+        engine::GameObject* go;
+        std::array<float, 3> fromP, toP, fromR, toR;
+        bool begun;
+    };
+    // The tween runs 0 to 1 under the ease, so it hands over the eased progress itself; the start
+    // values are read when it first moves, and the turn's end is then taken the short way from
+    // each start angle, as the tweener does for a turn.
+    auto set = [m = Motion{go, {}, {to.x, to.y, to.z}, {}, {0, 0, current + delta}, false}](
+                   const std::array<float, 4>& v) mutable {
+        engine::Transform& t = m.go->transform();
+        if (!m.begun) {
+            m.begun = true;
+            const engine::Vec3 p = t.position();
+            const engine::Vec3 e = t.localEulerAngles();
+            m.fromP = {p.x, p.y, p.z};
+            m.fromR = {e.x, e.y, e.z};
+            for (int i = 0; i < 3; ++i) {
+                float d = std::fmod(m.toR[i] - m.fromR[i], 360.0f);
+                if (d > 180) d -= 360;
+                else if (d < -180) d += 360;
+                m.toR[i] = m.fromR[i] + d;
+            }
+        }
+        const float k = v[0];
+        std::array<float, 3> p, e;
+        for (int i = 0; i < 3; ++i) p[i] = m.fromP[i] + (m.toP[i] - m.fromP[i]) * k;
+        t.SetPosition({p[0], p[1], p[2]});
+        for (int i = 0; i < 3; ++i) e[i] = m.fromR[i] + (m.toR[i] - m.fromR[i]) * k;
+        t.SetLocalEulerAngles({e[0], e[1], e[2]});
+    };
+    ui::Tweener::Current()
+        .Add(go, {}, 1, [] { return std::array<float, 4>{0, 0, 0, 0}; }, std::move(set), {1, 0, 0, 0}, time)
+        .SetFrom(0.0f)
+        .SetEase(ease);
 }
 
 void CardAnimator::PlaySound(const std::string& name) {

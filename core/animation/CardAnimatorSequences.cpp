@@ -62,9 +62,8 @@ engine::Routine CardAnimator::DealCardsCoroutine(Players players, CardPlayer* de
         }
 
     for (int k = 0; k < n; ++k) {
-        engine::GameObject* go = Cards[k]->gameObject();
-        ui::Tweener::Move(go, {Constants::DECK_CARD_POSITION_OFFSET * k - 5, 0, 0}, 0.5f).SetEase(ui::EaseType::StrongOut);
-        RotateZTo(go, 130.0f - 3 * k, 0.5f);
+        MoveAndRotateZTo(Cards[k]->gameObject(), {Constants::DECK_CARD_POSITION_OFFSET * k - 5, 0, 0}, 130.0f - 3 * k,
+                         0.5f, ui::EaseType::StrongOut);
     }
 
     co_await engine::WaitForSeconds(0.5);

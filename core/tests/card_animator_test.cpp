@@ -693,6 +693,53 @@ TEST_F(AnimatorTest, TrickRetaggingTouchesOnlyTheAnimatorsLiveCardsOnce) {
     engine::GameObject::Destroy(elsewhere);
 }
 
+// One tween for a move and a turn must put the card where a Move and a RotateZTo would, bit for
+// bit, every frame: a twin card runs the two tweens beside it.
+TEST_F(AnimatorTest, MoveAndRotateZToMatchesAMoveAndATurnFrameByFrame) {
+    struct Case {
+        const char* name;
+        engine::Vec3 startAt, startEuler, to;
+        float z, time;
+        ui::EaseType ease;
+    };
+    const Case cases[] = {
+        {"deal fan", {0, -5, 0}, {0, 0, 0}, {-4.7f, 0, 0}, 127, 0.5f, ui::EaseType::StrongOut},
+        {"short way back over zero", {3, 2, 0}, {0, 0, 350}, {1, 1, 0}, 10, 0.7f, ui::EaseType::StrongInOut},
+        {"tilted start, far turn", {-2, 4, 1}, {20, -30, 95}, {6, -3, 0}, -170, 1.5f, ui::EaseType::StrongOut},
+        {"no time", {1, 1, 0}, {0, 0, 45}, {2, 2, 0}, 90, 0, ui::EaseType::StrongOut},
+    };
+    const float steps[] = {0.016f, 0.033f, 0.0071f, 0.05f, 0.1f, 0.021f};
+    for (const auto& c : cases) {
+        Card* pair = NewCard();
+        Card* one = NewCard();
+        for (Card* card : {pair, one}) {
+            card->transform().SetPosition(c.startAt);
+            card->transform().SetLocalEulerAngles(c.startEuler);
+        }
+        ui::Tweener::Move(pair->gameObject(), c.to, c.time).SetEase(c.ease);
+        CardAnimator::RotateZTo(pair->gameObject(), c.z, c.time, c.ease);
+        CardAnimator::MoveAndRotateZTo(one->gameObject(), c.to, c.z, c.time, c.ease);
+        for (int frame = 0; frame < 80; ++frame) {
+            t.app().tick(steps[frame % 6]);
+            const engine::Vec3 a = pair->transform().position(), b = one->transform().position();
+            const engine::Quat qa = pair->transform().localRotation(), qb = one->transform().localRotation();
+            const engine::Vec3 ea = pair->transform().localEulerAngles(), eb = one->transform().localEulerAngles();
+            ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << c.name << " frame " << frame;
+            ASSERT_TRUE(qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w) << c.name << " frame " << frame;
+            ASSERT_TRUE(ea.x == eb.x && ea.y == eb.y && ea.z == eb.z) << c.name << " frame " << frame;
+        }
+        EXPECT_FALSE(ui::Tweener::IsTweening(one->gameObject())) << c.name;
+        EXPECT_TRUE(Near(XY(one), {c.to.x, c.to.y})) << c.name;
+    }
+    // A card that goes while turning stops quietly, as with the two tweens.
+    Card* gone = NewCard();
+    CardAnimator::MoveAndRotateZTo(gone->gameObject(), {5, 5, 0}, 90, 1);
+    t.Step(3);
+    engine::GameObject::Destroy(gone->gameObject());
+    t.Step(3);
+    EXPECT_TRUE(Errors().empty());
+}
+
 // ---------------------------------------------------------------- last-trick view
 
 TEST_F(AnimatorTest, RevealLastTrickUsesTheObjectsThereAndNeverDuplicates) {
