@@ -318,13 +318,8 @@ void AbstractRuleBasedPlayer::BuildMasks() {
     // Missing lists keep the searching path, which warns about them.
     if (!MyCards) return;
     // The own copy loses a card between two decisions of its seat: scanned each time.
-    std::uint64_t held = 0;
     bool cardsOnly = true;
-    for (std::uint8_t c : *MyCards) {
-        if (c < 64) held |= std::uint64_t{1} << c;
-        cardsOnly = cardsOnly && Card::IsCardValue(c);
-    }
-    heldMask_ = held;
+    heldMask_ = MaskOf(*MyCards, cardsOnly);
     heldCardsOnly_ = cardsOnly;
     heldMaskValid_ = true;
     if (!AllPlayedCards) return;
@@ -344,7 +339,7 @@ std::uint64_t AbstractRuleBasedPlayer::ListMask(const Cards& list) {
     KeptMask* slot = nullptr;
     for (KeptMask& k : keptMasks_)
         if (k.list == &list) slot = &k;
-    if (slot && slot->n == n && (n == 0 || std::memcmp(slot->cards.data(), list.data(), n) == 0)) return slot->mask;
+    if (slot && slot->n == n && SameBytes(slot->cards.data(), list.data(), n)) return slot->mask;
     if (!slot) {
         slot = &keptMasks_[nextKept_];
         nextKept_ = (nextKept_ + 1) % keptMasks_.size();
@@ -361,19 +356,20 @@ std::uint64_t AbstractRuleBasedPlayer::PlayedMask(const Cards& list) {
     if (n > playedCopy_.size()) {
         playedLen_ = 0;
         playedMask_ = 0;
-        std::uint64_t mask = 0;
-        for (std::uint8_t c : list)
-            if (c < 64) mask |= std::uint64_t{1} << c;
-        return mask;
+        playedPlain_ = true;
+        bool cardsOnly = true;
+        return MaskOf(list, cardsOnly);
     }
-    if (n < playedLen_ || (playedLen_ > 0 && std::memcmp(list.data(), playedCopy_.data(), playedLen_) != 0)) {
+    if (n < playedLen_ || !SameBytes(list.data(), playedCopy_.data(), playedLen_)) {
         playedLen_ = 0;
         playedMask_ = 0;
+        playedPlain_ = true;
     }
     for (std::size_t i = playedLen_; i < n; ++i) {
         const std::uint8_t c = list[i];
         playedCopy_[i] = c;
         if (c < 64) playedMask_ |= std::uint64_t{1} << c;
+        playedPlain_ = playedPlain_ && Card::IsCardValue(c);
     }
     playedLen_ = n;
     return playedMask_;
@@ -492,10 +488,8 @@ void AbstractRuleBasedPlayer::ReadSeatFacts(int seat) {
     if (!facts_.valid) return;
     facts_.seat = seat;
     facts_.hand = facts_.dm->Data->PlayerCards(seat);
-    std::uint64_t mask = 0;
-    if (facts_.hand)
-        for (std::uint8_t c : *facts_.hand)
-            if (c < 64) mask |= std::uint64_t{1} << c;
+    bool cardsOnly = true;
+    const std::uint64_t mask = facts_.hand ? MaskOf(*facts_.hand, cardsOnly) : 0;
     facts_.handMask = mask;
     // The suits held, jokers as the trump (a byte that is no card has no suit).
     constexpr std::uint64_t kSpades = 0x1111111111111ull;  // bytes 0, 4, ... 48

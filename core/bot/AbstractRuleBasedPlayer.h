@@ -6,6 +6,7 @@
 // round: suit knowledge, hint suits, its copy of each hand it plays, and per-card value overrides.
 // The games derive from it and fill the virtual operations.
 #include <array>
+#include <bit>
 #include <cstring>
 #include <concepts>
 #include <cstdint>
@@ -169,6 +170,9 @@ protected:
     // A point card: Ten, Ace, Five or a joker (Utils::IsItFat).
     static bool IsFat(std::uint8_t card) { return card < 64 && ((kFatCards >> card) & 1) != 0; }
     static constexpr std::uint64_t FatCards() { return kFatCards; }
+    // The plain cards of a suit are the Spades' bytes (0, 4, ... 48) shifted by the suit.
+    static constexpr std::uint64_t kSpadeCards = 0x1111111111111ull;
+    static constexpr std::uint64_t kJokerCards = std::uint64_t{3} << Card::JokerValueB;
     // Cards of the hand copy scanned from the lowest pure value up (or down from the highest).
     const Cards& Hand() const { return MyCards ? *MyCards : kNoCards; }
     // The copy is known, from its mask, to hold none of these cards (a bit per byte).
@@ -195,8 +199,47 @@ protected:
     // Makes the list the n cards from `from`, writing nothing when it holds them already: the
     // played-card lists are refilled for every decision and every card seen, and mostly stay.
     static void Refill(Cards& list, const std::uint8_t* from, std::size_t n) {
-        if (list.size() == n && (n == 0 || std::memcmp(list.data(), from, n) == 0)) return;
+        if (list.size() == n && SameBytes(list.data(), from, n)) [[likely]]
+            return;
         list.assign(from, from + n);
+    }
+    // n bytes alike; the lists are short, so eight at a time inline beats a call.
+    [[gnu::always_inline]] static bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+        auto word = [](const std::uint8_t* p) {
+            std::uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            return w;
+        };
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8)
+                if (word(a + i) != word(b + i)) return false;
+            return word(a + n - 8) == word(b + n - 8);
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    // Bits per byte of a list (bytes from 64 up have none); `cardsOnly` tells all are cards.
+    static std::uint64_t MaskOf(const Cards& list, bool& cardsOnly) {
+        std::uint64_t mask = 0;
+        std::uint8_t top = 0;
+        for (std::uint8_t c : list) {
+            mask |= std::uint64_t{c < 64} << (c & 63);
+            top = c > top ? c : top;
+        }
+        cardsOnly = top <= Card::JokerValueR;
+        return mask;
+    }
+    // How many cards of the set the own copy and the completed tricks hold, read from the masks
+    // while they tell it (every byte a card, none twice); false when the lists must be counted.
+    bool MaskCounts(std::uint64_t cards, int& held, int& played) const {
+        if (!heldMaskValid_ || !seenMaskValid_ || !heldCardsOnly_ || !playedPlain_ || !MyCards || !AllPlayedCards ||
+            std::popcount(heldMask_) != static_cast<int>(MyCards->size()) ||
+            std::popcount(playedMask_) != static_cast<int>(AllPlayedCards->size()) || playedLen_ != AllPlayedCards->size())
+            return false;
+        held = std::popcount(heldMask_ & cards);
+        played = std::popcount(playedMask_ & cards);
+        return true;
     }
     // The chosen card when the turn seat holds it and may play it, else its cheapest legal card.
     std::uint8_t EnsurePlayable(std::uint8_t card);
@@ -277,6 +320,7 @@ private:
     std::array<std::uint8_t, 64> playedCopy_{};
     std::size_t playedLen_ = 0;
     std::uint64_t playedMask_ = 0;
+    bool playedPlain_ = true;  // every byte of the copy a card
     std::uint64_t PlayedMask(const Cards& list);
     // The widow holds still for a round and is asked about at every card: its mask is kept with
     // the cards it was made of.

@@ -34,10 +34,10 @@ public:
     // A bit per suit (Spades..NoSuits) the seat is known to lack; none for a seat out of range.
     unsigned LackedSuits(int seat) const {
         if (seat < 0 || seat >= 4) return 0;
-        unsigned bits = 0;
-        for (int s = 0; s < kSuits; ++s)
-            if (known_[seat * kSuits + s] == 0) bits |= 1u << s;
-        return bits;
+        const std::int8_t* k = &known_[static_cast<std::size_t>(seat * kSuits)];
+        static_assert(kSuits == 5);
+        return unsigned{k[0] == 0} | unsigned{k[1] == 0} << 1 | unsigned{k[2] == 0} << 2 | unsigned{k[3] == 0} << 3 |
+               unsigned{k[4] == 0} << 4;
     }
     void Clear() { known_.fill(-1); }
     bool Empty() const {

@@ -99,8 +99,14 @@ bool ShelemRuleBasedPlayer::ShouldPlayHokm() {
     auto trumps = [this, T](const Cards& list) {
         return static_cast<int>(std::count_if(list.begin(), list.end(), [this, T](std::uint8_t c) { return SuitOf(c) == T; }));
     };
-    const int i = trumps(Hand());
-    const int c = AllPlayedCards ? trumps(*AllPlayedCards) : 0;
+    // While the facts hold, a joker's suit is the trump.
+    const int t = static_cast<int>(T);
+    const std::uint64_t trumpCards = (t >= 0 && t < 4 ? kSpadeCards << t : 0) | kJokerCards;
+    int i = 0, c = 0;
+    if (!HasFacts() || !MaskCounts(trumpCards, i, c)) {
+        i = trumps(Hand());
+        c = AllPlayedCards ? trumps(*AllPlayedCards) : 0;
+    }
     if (i == 0) return false;
 
     HokmCode = 0;
@@ -336,19 +342,23 @@ void ShelemRuleBasedPlayer::SetSmartValueForBot() {
     bool cardsOnly = false;
     const bool masked = HeldMask(held, cardsOnly);
     const int baseRank = static_cast<int>(base);
-    for (int s : Constants::ALL_SUITS) {
-        const auto suit = static_cast<Suits>(s);
-        const std::uint8_t baseCard = Card::GetValue(base, suit);
-        if (masked ? ((held >> (baseRank * 4 + s)) & 1) == 0 : !Holds(baseCard)) continue;
-        // The base card climbs over each seen honour; the honour takes its previous value.
+    // The base card climbs over each seen honour; the honour takes its previous value.
+    auto climb = [&](int s) {
         int value = ValueIn(*table, base);
         for (Ranks r : chain) {
-            const std::uint8_t honour = Card::GetValue(r, suit);
+            const auto honour = static_cast<std::uint8_t>(static_cast<int>(r) * 4 + s);
             if (!HaveISeenThisCard(honour)) break;
             SmartValue[honour] = value;
             value = ValueIn(*table, r);
         }
-        SmartValue[baseCard] = value;
+        SmartValue[static_cast<std::uint8_t>(baseRank * 4 + s)] = value;
+    };
+    if (masked) {
+        for (unsigned suits = static_cast<unsigned>(held >> (baseRank * 4)) & 0xFu; suits != 0; suits &= suits - 1)
+            climb(std::countr_zero(suits));
+    } else {
+        for (int s : Constants::ALL_SUITS)
+            if (Holds(Card::GetValue(base, static_cast<Suits>(s)))) climb(s);
     }
 
     if (mode != GameMode::Normal) return;
@@ -357,11 +367,9 @@ void ShelemRuleBasedPlayer::SetSmartValueForBot() {
     if ((lacks & 0xFu) == 0) return;
     auto revalue = [this](std::uint8_t c) { SmartValue[c] = ValueIn(NormalValues, Card::GetRank(c)) - 50; };
     if (masked && cardsOnly) {
-        // Bytes 0, 4, ... 48 are the Spades; a suit's plain cards are that pattern shifted.
-        constexpr std::uint64_t kSpades = 0x1111111111111ull;
         std::uint64_t suits = 0;
         for (int s = 0; s < 4; ++s)
-            if ((lacks >> s) & 1u) suits |= kSpades << s;
+            if ((lacks >> s) & 1u) suits |= kSpadeCards << s;
         for (std::uint64_t bits = held & suits & ~FatCards(); bits != 0; bits &= bits - 1)
             revalue(static_cast<std::uint8_t>(std::countr_zero(bits)));
         return;

@@ -370,6 +370,31 @@ TEST_F(PlayBotTest, PlayedCardsSplitIntoDiscardsCompletedTricksAndTheCurrentTric
     EXPECT_TRUE(bot->IsThereJoker());
 }
 
+TEST_F(PlayBotTest, TheKeptPlayedCardsFollowAPoolChangedUnderThem) {
+    // Twenty completed cards, then the same pool with one byte changed: at the ends of the
+    // compared words and in between, in the discards too. The lists must follow every change.
+    Round();
+    Cards tricks;
+    for (int k = 0; k < 20; ++k) tricks.push_back(static_cast<std::uint8_t>(k));
+    bot->RelativePositionToLeader = 0;
+    for (std::size_t at : {0u, 3u, 4u, 7u, 8u, 11u, 12u, 15u, 16u, 19u, 20u, 23u}) {
+        Table(kDiscards, tricks, 0, {});
+        bot->GetAllPlayedCards();
+        ASSERT_EQ(bot->AllPlayedCards, tricks);
+        Cards pool = kDiscards;
+        pool.insert(pool.end(), tricks.begin(), tricks.end());
+        pool[at] = C(Ace, He);
+        dm->SetPoolOfCards(pool);
+        bot->GetAllPlayedCards();
+        EXPECT_EQ(*bot->WidowCards, Cards(pool.begin(), pool.begin() + 4)) << "changed at " << at;
+        EXPECT_EQ(*bot->AllPlayedCards, Cards(pool.begin() + 4, pool.end())) << "changed at " << at;
+    }
+    // A new round's shorter pool replaces the list.
+    Table(kDiscards, {}, 0, {});
+    bot->GetAllPlayedCards();
+    EXPECT_TRUE(bot->AllPlayedCards->empty());
+}
+
 TEST_F(PlayBotTest, TheHolderCountsItsDiscardsAsSeen) {
     // The holder discarded the Ace of Diamonds and leads its King: the best card left.
     Round();
