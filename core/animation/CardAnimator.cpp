@@ -530,7 +530,8 @@ void CardAnimator::RotateZTo(engine::GameObject* go, float z, float time, ui::Ea
     ui::Tweener::RotateLocal(go, {0, 0, current + delta}, time).SetEase(ease);
 }
 
-void CardAnimator::MoveAndRotateZTo(engine::GameObject* go, engine::Vec3 to, float z, float time, ui::Easing ease) {
+void CardAnimator::MoveAndRotateZTo(engine::GameObject* go, engine::Vec3 to, float z, float time, ui::Easing moveEase,
+                                    ui::Easing turnEase) {
     if (!go) return;
     // The turn's end as RotateZTo works it out, from the angle now.
     const float current = go->transform().localEulerAngles().z;
@@ -541,12 +542,21 @@ void CardAnimator::MoveAndRotateZTo(engine::GameObject* go, engine::Vec3 to, flo
         engine::GameObject* go;
         std::array<float, 3> fromP, toP, fromR, toR;
         bool begun;
+        // Set when the turn eases apart from the move: it is then eased here, from the tween's
+        // elapsed fraction, worked out as the tweener does for a tween without delay or loops.
+        bool ownTurn;
+        ui::Easing turn;
+        double created;
+        float time;
     };
-    // The tween runs 0 to 1 under the ease, so it hands over the eased progress itself; the start
-    // values are read when it first moves, and the turn's end is then taken the short way from
-    // each start angle, as the tweener does for a turn.
-    auto set = [m = Motion{go, {}, {to.x, to.y, to.z}, {}, {0, 0, current + delta}, false}](
-                   const std::array<float, 4>& v) mutable {
+    const bool ownTurn = turnEase.type() != moveEase.type() || turnEase.curve() != moveEase.curve();
+    engine::App& app = engine::App::Current();
+    // The tween runs 0 to 1 under the move's ease, so it hands over the move's eased progress; the
+    // start values are read when it first moves, and the turn's end is then taken the short way
+    // from each start angle, as the tweener does for a turn.
+    auto set = [m = Motion{go, {}, {to.x, to.y, to.z}, {}, {0, 0, current + delta}, false, ownTurn, turnEase,
+                           app.time().time, time},
+                &app](const std::array<float, 4>& v) mutable {
         engine::Transform& t = m.go->transform();
         if (!m.begun) {
             m.begun = true;
@@ -562,16 +572,25 @@ void CardAnimator::MoveAndRotateZTo(engine::GameObject* go, engine::Vec3 to, flo
             }
         }
         const float k = v[0];
+        float kt = k;
+        if (m.ownTurn) {
+            // The tweener's last frame applies the end (fraction 1) once the time is within its
+            // tolerance of the length; before that the fraction is elapsed / length.
+            constexpr double kTweenTolerance = 1e-6;
+            const double elapsed = app.time().time - m.created;
+            const bool end = m.time <= 0 || elapsed + kTweenTolerance >= m.time;
+            kt = m.turn.Evaluate(end ? 1.0f : static_cast<float>(elapsed / m.time));
+        }
         std::array<float, 3> p, e;
         for (int i = 0; i < 3; ++i) p[i] = m.fromP[i] + (m.toP[i] - m.fromP[i]) * k;
         t.SetPosition({p[0], p[1], p[2]});
-        for (int i = 0; i < 3; ++i) e[i] = m.fromR[i] + (m.toR[i] - m.fromR[i]) * k;
+        for (int i = 0; i < 3; ++i) e[i] = m.fromR[i] + (m.toR[i] - m.fromR[i]) * kt;
         t.SetLocalEulerAngles({e[0], e[1], e[2]});
     };
     ui::Tweener::Current()
         .Add(go, {}, 1, [] { return std::array<float, 4>{0, 0, 0, 0}; }, std::move(set), {1, 0, 0, 0}, time)
         .SetFrom(0.0f)
-        .SetEase(ease);
+        .SetEase(moveEase);
 }
 
 void CardAnimator::PlaySound(const std::string& name) {

@@ -50,10 +50,8 @@ engine::Routine HokmCardAnimator::DetermineHakemCoroutine(Players players, std::
 
     for (int k = 0; k < n && k < static_cast<int>(deck.size()); ++k) {
         if (Card* c = deck[k].get()) {
-            engine::GameObject* go = c->gameObject();
-            ui::Tweener::Move(go, {Constants::DECK_CARD_POSITION_OFFSET * k - 5, -8, 0}, 0.5f)
-                .SetEase(ui::EaseType::StrongInOut);
-            RotateZTo(go, 130.0f - 3 * k, 0.5f);
+            MoveAndRotateZTo(c->gameObject(), {Constants::DECK_CARD_POSITION_OFFSET * k - 5, -8, 0}, 130.0f - 3 * k,
+                             0.5f, ui::EaseType::StrongInOut, ui::EaseType::StrongOut);
         }
         co_await engine::WaitForSeconds(0.01);
     }
@@ -115,9 +113,8 @@ engine::Routine HokmCardAnimator::DealCardsCoroutine(Players players, CardPlayer
     std::vector<engine::Ref<Card>> middle = Cards;
     for (int k = 0; k < m && k < static_cast<int>(middle.size()); ++k) {
         if (Card* c = middle[k].get()) {
-            engine::GameObject* go = c->gameObject();
-            ui::Tweener::Move(go, {x0 + 0.1f * k, 0, 0}, 1.5f).SetEase(ui::EaseType::StrongInOut);
-            RotateZTo(go, z0 - 3 * k, 1.5f);
+            MoveAndRotateZTo(c->gameObject(), {x0 + 0.1f * k, 0, 0}, z0 - 3 * k, 1.5f, ui::EaseType::StrongInOut,
+                             ui::EaseType::StrongOut);
         }
         co_await engine::WaitForSeconds(0.01);
     }

@@ -700,15 +700,20 @@ TEST_F(AnimatorTest, MoveAndRotateZToMatchesAMoveAndATurnFrameByFrame) {
         const char* name;
         engine::Vec3 startAt, startEuler, to;
         float z, time;
-        ui::EaseType ease;
+        ui::EaseType ease, turnEase;
     };
+    using E = ui::EaseType;
     const Case cases[] = {
-        {"deal fan", {0, -5, 0}, {0, 0, 0}, {-4.7f, 0, 0}, 127, 0.5f, ui::EaseType::StrongOut},
-        {"short way back over zero", {3, 2, 0}, {0, 0, 350}, {1, 1, 0}, 10, 0.7f, ui::EaseType::StrongInOut},
-        {"tilted start, far turn", {-2, 4, 1}, {20, -30, 95}, {6, -3, 0}, -170, 1.5f, ui::EaseType::StrongOut},
-        {"no time", {1, 1, 0}, {0, 0, 45}, {2, 2, 0}, 90, 0, ui::EaseType::StrongOut},
+        {"deal fan", {0, -5, 0}, {0, 0, 0}, {-4.7f, 0, 0}, 127, 0.5f, E::StrongOut, E::StrongOut},
+        {"short way back over zero", {3, 2, 0}, {0, 0, 350}, {1, 1, 0}, 10, 0.7f, E::StrongInOut, E::StrongInOut},
+        {"tilted start, far turn", {-2, 4, 1}, {20, -30, 95}, {6, -3, 0}, -170, 1.5f, E::StrongOut, E::StrongOut},
+        {"no time", {1, 1, 0}, {0, 0, 45}, {2, 2, 0}, 90, 0, E::StrongOut, E::StrongOut},
+        {"middle of the deck, eased apart", {0, 0, 0}, {0, 0, 0}, {-1.5f, 0, 0}, 45, 1.5f, E::StrongInOut, E::StrongOut},
+        {"short, eased apart", {4, 1, 0}, {0, 0, 200}, {0, -8, 0}, 130, 0.5f, E::StrongInOut, E::StrongOut},
+        {"no time, eased apart", {1, 1, 0}, {0, 0, 45}, {2, 2, 0}, 90, 0, E::InOutSine, E::OutBack},
     };
-    const float steps[] = {0.016f, 0.033f, 0.0071f, 0.05f, 0.1f, 0.021f};
+    // Uneven frames, some landing on or right by the tween's end.
+    const float steps[] = {0.016f, 0.033f, 0.0071f, 0.05f, 0.1f, 0.021f, 0.0999995f, 0.0000004f};
     for (const auto& c : cases) {
         Card* pair = NewCard();
         Card* one = NewCard();
@@ -717,10 +722,10 @@ TEST_F(AnimatorTest, MoveAndRotateZToMatchesAMoveAndATurnFrameByFrame) {
             card->transform().SetLocalEulerAngles(c.startEuler);
         }
         ui::Tweener::Move(pair->gameObject(), c.to, c.time).SetEase(c.ease);
-        CardAnimator::RotateZTo(pair->gameObject(), c.z, c.time, c.ease);
-        CardAnimator::MoveAndRotateZTo(one->gameObject(), c.to, c.z, c.time, c.ease);
+        CardAnimator::RotateZTo(pair->gameObject(), c.z, c.time, c.turnEase);
+        CardAnimator::MoveAndRotateZTo(one->gameObject(), c.to, c.z, c.time, c.ease, c.turnEase);
         for (int frame = 0; frame < 80; ++frame) {
-            t.app().tick(steps[frame % 6]);
+            t.app().tick(steps[frame % 8]);
             const engine::Vec3 a = pair->transform().position(), b = one->transform().position();
             const engine::Quat qa = pair->transform().localRotation(), qb = one->transform().localRotation();
             const engine::Vec3 ea = pair->transform().localEulerAngles(), eb = one->transform().localEulerAngles();
