@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 #include "core/animation/AbstractCardAnimation.h"
@@ -217,7 +218,10 @@ Card* CardAnimator::NewCard(engine::Vec2 position, engine::Quat rotation, int or
     }
     cardList_.emplace_back(card);
     go->tag = CardTag::Untagged;
-    go->name = "Card" + std::to_string(order);
+    // "Card" and the order, written into the name's own buffer.
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, order);
+    go->name.assign("Card", 4).append(digits, ec == std::errc() ? end : digits);
     auto& t = go->transform();
     t.SetPosition({position.x, position.y, 0});
     t.SetRotation(rotation);

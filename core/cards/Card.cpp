@@ -54,7 +54,7 @@ int Card::GetScore(std::uint8_t value) {
 
 namespace {
 // Every face-up card names its object after itself; plain cards' names never change.
-const std::string& PlainCardName(std::uint8_t value) {
+[[gnu::always_inline]] inline const std::string& PlainCardName(std::uint8_t value) {
     static const std::array<std::string, Card::JokerValueB> names = [] {
         std::array<std::string, Card::JokerValueB> n;
         for (int v = 0; v < Card::JokerValueB; ++v)
@@ -80,7 +80,7 @@ void Card::SetCardValue(std::uint8_t value) {
 // ---- the card object's behaviour ----
 
 // Inline here: every face, order and colour change asks for it.
-inline ui::SpriteRenderer* Card::Renderer() {
+[[gnu::always_inline]] inline ui::SpriteRenderer* Card::Renderer() {
     ui::SpriteRenderer* r = spriteRenderer.get();
     if (r && r->gameObject() == gameObject()) [[likely]]
         return r;

@@ -214,6 +214,10 @@ TEST_F(AnimatorTest, NewCardIsAFaceDownCopyOfTheTemplate) {
     EXPECT_EQ(c->gameObject()->parent(), t.animatorObject);
     EXPECT_TRUE(c->gameObject()->activeSelf());
     EXPECT_EQ(c->gameObject()->name, "Card7");
+    // Pile cards take negative orders, a full deck two digits.
+    for (int order : {-2, 0, 53, 1234567})
+        EXPECT_EQ(t.animator->NewCard({0, 0}, engine::Quat::Identity(), order)->gameObject()->name,
+                  "Card" + std::to_string(order));
     EXPECT_EQ(c->gameObject()->tag, "Untagged");
     EXPECT_TRUE(Near(XY(c), {3, -1}));
     EXPECT_NEAR(rig::Angle(c), 270, 1e-3);
