@@ -84,7 +84,7 @@ void AbstractRuleBasedPlayer::RequestDecision() {
     RelativePositionToLeader = (my_id - LeaderId + 4) % 4;
     ReadSeatFacts(my_id);
 
-    MyCards = PlayerCards[my_id];
+    if (MyCards != PlayerCards[my_id]) MyCards = PlayerCards[my_id];
     if (!MyCards) {
         const Cards* hand = DM().PlayerCards(my_id, true);
         MyCards = std::make_shared<Cards>(hand ? *hand : Cards{});
@@ -507,7 +507,7 @@ int AbstractRuleBasedPlayer::TrickValueFromRecord(std::uint8_t card) { return Da
 
 static_assert(Constants::OffSET_TRUMP == 100 && Constants::OffSET_SUIT == 50);
 
-std::uint8_t AbstractRuleBasedPlayer::SeatCard(int seat, Suits suit, Ranks rank, bool include_hokm) {
+std::uint8_t AbstractRuleBasedPlayer::SeatCardOther(int seat, Suits suit, Ranks rank, bool include_hokm) {
     if (!facts_.valid || seat != facts_.seat || !facts_.hand) return DataManager->GetCard(seat, suit, rank, include_hokm);
     const int r = static_cast<int>(rank);
     const int wanted = static_cast<int>(suit);

@@ -166,7 +166,17 @@ protected:
         const int s = static_cast<int>(suit);
         return s >= 0 && s < kLastSuit && ((facts_.handSuits >> s) & 1u) != 0;
     }
-    std::uint8_t SeatCard(int seat, Suits suit, Ranks rank, bool include_hokm);
+    std::uint8_t SeatCard(int seat, Suits suit, Ranks rank, bool include_hokm) {
+        const int r = static_cast<int>(rank);
+        const int s = static_cast<int>(suit);
+        // A plain card of a real suit: only its own byte can match.
+        if (facts_.valid && seat == facts_.seat && facts_.hand && r >= 0 && r <= static_cast<int>(Ranks::Ace) && s >= 0 &&
+            s < kLastSuit) {
+            const int card = r * 4 + s;
+            return ((facts_.handMask >> card) & 1) != 0 ? static_cast<std::uint8_t>(card) : 255;
+        }
+        return SeatCardOther(seat, suit, rank, include_hokm);
+    }
     // A point card: Ten, Ace, Five or a joker (Utils::IsItFat).
     static bool IsFat(std::uint8_t card) { return card < 64 && ((kFatCards >> card) & 1) != 0; }
     static constexpr std::uint64_t FatCards() { return kFatCards; }
@@ -277,6 +287,7 @@ private:
     int TrickValueFromRecord(std::uint8_t card);
     bool SeenInLists(std::uint8_t card);
     bool HoldsInList(std::uint8_t card);
+    std::uint8_t SeatCardOther(int seat, Suits suit, Ranks rank, bool include_hokm);
 
     static constexpr std::uint64_t kFatCards = [] {
         std::uint64_t m = (std::uint64_t{1} << Card::JokerValueB) | (std::uint64_t{1} << Card::JokerValueR);

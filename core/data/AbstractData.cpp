@@ -19,6 +19,12 @@ void AbstractData::SetPoolOfCards(const Cards& cards) {
 }
 
 void AbstractData::AddToPoolOfCards(const Cards& cards) {
+    // A deck at every shuffle: all cards go in as one block, a list with a byte that is no card
+    // card by card, each refusal logged.
+    if (std::all_of(cards.begin(), cards.end(), [](std::uint8_t c) { return Card::IsCardValue(c); })) {
+        poolOfCards.insert(poolOfCards.end(), cards.begin(), cards.end());
+        return;
+    }
     for (std::uint8_t c : cards) AddToPoolOfCards(c);
 }
 

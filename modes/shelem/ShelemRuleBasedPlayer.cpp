@@ -85,7 +85,7 @@ void ShelemRuleBasedPlayer::GetAllPlayedCards() {
     } else {
         WidowCards.reset();
     }
-    const int completed = (n - d) / 4 * 4;
+    const int completed = static_cast<int>(static_cast<unsigned>(n - d) & ~3u);  // whole tricks; n - d >= 0
     if (!AllPlayedCards) AllPlayedCards.emplace();
     Refill(*AllPlayedCards, pool.data() + d, static_cast<std::size_t>(completed));
 }
@@ -278,7 +278,8 @@ std::uint8_t ShelemRuleBasedPlayer::GiveMeSomethingFat(Suits suit, bool IncludeA
     const std::uint8_t ten = SeatCard(my_id, suit, Ranks::Ten, IncludeHokm);
     const std::uint8_t ace = SeatCard(my_id, suit, Ranks::Ace, IncludeHokm);
     const std::uint8_t five = SeatCard(my_id, suit, Ranks::Five, IncludeHokm);
-    const int need = HowMuchScoreToSuccess(my_id);
+    // Only an Ace (or the debug line) asks how far the contract is.
+    const int need = ace != 255 || DebugMode ? HowMuchScoreToSuccess(my_id) : 0;
     const bool inRange = NonLeaderTeam() && need >= 6 && need <= 29;
     const bool partnerShort = AmITeamateOfLeader() && Hand().size() < 5;
     const bool aceAllowed = partnerShort || IncludeAce || inRange;
