@@ -202,7 +202,7 @@ RoutineHandle App::StartRoutine(Component* owner, Routine r) {
         return {};
     }
     owner->startedRoutines_ = true;
-    auto s = std::make_shared<RoutineState>();
+    auto s = std::allocate_shared<RoutineState>(detail::SmallBlockAllocator<RoutineState>{});
     s->id = ++nextRoutineId_;
     s->owner = owner;
     s->ownerLife = owner;

@@ -68,7 +68,9 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, detail::SmallBlockAllocator<std::unique_ptr<Component>>>;
+    const ComponentList& components() const { return components_; }
     // Attaches an already made component (a clone) as AddComponent would.
     Component* AddComponentCopy(std::unique_ptr<Component> c) { return AttachComponent(std::move(c)); }
 
@@ -91,7 +93,7 @@ private:
     Transform transform_;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     // Components with frame calls on this object and below it: a change to a subtree without
     // any leaves the frame's pass list as it was.
     int framedBelow_ = 0;

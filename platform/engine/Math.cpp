@@ -10,7 +10,8 @@ constexpr float kDeg = std::numbers::pi_v<float> / 180.f;
 
 // AngleAxis about coordinate axis 0, 1 or 2: that axis already has length one, so the
 // normalising (a square root and divisions by exactly 1) changes nothing and is left out.
-Quat AxisTurn(float deg, int axis) {
+// Inlined so each axis's zero test and component choice fold away in Euler.
+[[gnu::always_inline]] inline Quat AxisTurn(float deg, int axis) {
     // No turn: sin and cos of (signed) zero are that zero and 1, and the other components take
     // the same sign, so every component but w is deg itself.
     if (deg == 0) return {deg, deg, deg, 1};

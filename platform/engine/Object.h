@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
+
+#include "platform/engine/SmallBlocks.h"
 
 namespace engine {
 
@@ -53,6 +56,14 @@ public:
     }
     // True once Destroy was called (the object still lives until the end of the frame).
     bool IsDestroying() const { return destroying_; }
+
+    // Game objects and components come and go with every card: their blocks are kept for reuse.
+    static void* operator new(std::size_t size) { return detail::SmallBlocks::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::SmallBlocks::Free(p, size); }
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
+        ::operator delete(p, size, a);
+    }
 
 protected:
     friend class App;

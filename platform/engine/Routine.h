@@ -78,7 +78,8 @@ struct RoutineState {
     std::uint64_t id = 0;
     Component* owner = nullptr;
     Ref<Component> ownerLife;
-    std::vector<Routine::Handle> stack;  // [0] the routine started, back() the one running
+    // [0] the routine started, back() the one running
+    std::vector<Routine::Handle, detail::SmallBlockAllocator<Routine::Handle>> stack;
     RoutineWait wait;
     bool running = false;
     bool done = false;

@@ -16,22 +16,41 @@ constexpr float kEps = 1e-5f;  // frame sums of 1/60 drift a little below round 
 // animates after scripts), and tells fast-forwarding when one is next due.
 struct AnimatorSystem {
     std::vector<engine::Ref<Animator>> animators;
-    std::vector<engine::Ref<Animator>> scratch;  // the frame's copy, kept to spare an allocation
+    // Animators enabled (true) or disabled while a frame's steps run, in order: the list the steps
+    // go over stays as it was when they began, and the changes are made once they are over.
+    std::vector<std::pair<engine::Ref<Animator>, bool>> pending;
+    int stepping = 0;
     bool installed = false;
+
+    void Add(Animator* a) {
+        if (stepping) pending.emplace_back(a, true);
+        else animators.emplace_back(a);
+    }
+    void Remove(Animator* a) {
+        if (stepping) pending.emplace_back(a, false);
+        else Erase(engine::Ref<Animator>(a));
+    }
+    void Erase(const engine::Ref<Animator>& a) {
+        std::erase_if(animators, [&a](const engine::Ref<Animator>& r) { return !r || r == a; });
+    }
 
     void Install(engine::App& app) {
         if (installed) return;
         installed = true;
         app.AddSystem(engine::App::Phase::AfterRoutines, [this, &app] {
-            // Steps may add or remove animators: run over a copy.
-            std::vector<engine::Ref<Animator>> list;
-            list.swap(scratch);
-            list.assign(animators.begin(), animators.end());
-            for (auto& a : list)
-                if (a && a->isActiveAndEnabled())
+            ++stepping;
+            const std::size_t n = animators.size();
+            for (std::size_t i = 0; i < n; ++i)
+                if (Animator* a = animators[i].get(); a && a->isActiveAndEnabled())
                     a->Step(a->unscaledTime ? app.time().unscaledDeltaTime : app.time().deltaTime);
-            list.clear();
-            if (list.capacity() > scratch.capacity()) list.swap(scratch);
+            if (--stepping == 0 && !pending.empty()) {
+                auto changes = std::move(pending);
+                pending.clear();
+                for (auto& [a, add] : changes) {
+                    if (add) animators.push_back(a);
+                    else Erase(a);
+                }
+            }
             std::erase_if(animators, [](const engine::Ref<Animator>& r) { return !r; });
         });
         app.AddWakeSource([this, &app]() -> std::optional<double> {
@@ -246,14 +265,13 @@ void Animator::OnEnable() {
     auto& sys = app.Statics<AnimatorSystem>();
     sys.Install(app);
     if (!registered_) {
-        sys.animators.emplace_back(this);
+        sys.Add(this);
         registered_ = true;
     }
 }
 
 void Animator::OnDisable() {
-    auto& sys = gameObject()->app().Statics<AnimatorSystem>();
-    std::erase_if(sys.animators, [this](const engine::Ref<Animator>& r) { return !r || r.get() == this; });
+    gameObject()->app().Statics<AnimatorSystem>().Remove(this);
     registered_ = false;
 }
 

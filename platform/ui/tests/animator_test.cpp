@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,54 @@ TEST_F(AnimatorTest, FastForwardWakesForTheNextEvent) {
     cl.Step(3);
     EXPECT_EQ(anim->currentState(), "Idle");
     EXPECT_FALSE(app.NextWakeTime().has_value());
+}
+
+// Animators switched on, off or destroyed by another animator's step in the same frame: the
+// frame steps those that were listed when it began and are still enabled; the rest follows.
+TEST_F(AnimatorTest, ChangesMadeDuringTheStepsApplyFromTheNextFrame) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<ui::Animator*>& all)> change;  // run by a's first step
+        Lines thisFrame, nextFrame;
+    };
+    std::vector<Ref<GameObject>> made;
+    auto make = [&](const std::string& name) {
+        auto* a = GameObject::Create(name)->AddComponent<ui::Animator>();
+        made.emplace_back(a->gameObject());
+        a->AddState("Run", kDt, true);
+        a->AddEvent("Run", 0, [this, name] { log.push_back(name); });
+        return a;
+    };
+    const std::vector<Case> cases{
+        {"b switched off and on again", [](auto& all) {
+             all[1]->SetEnabled(false);
+             all[1]->SetEnabled(true);
+         }, {"a", "b", "c"}, {"a", "c", "b"}},
+        {"b destroyed", [](auto& all) { GameObject::DestroyImmediate(all[1]->gameObject()); }, {"a", "c"}, {"a", "c"}},
+        {"b's object deactivated", [](auto& all) { all[1]->gameObject()->SetActive(false); }, {"a", "c"}, {"a", "c"}},
+        {"d made", [&](auto& all) { all.push_back(make("d")); }, {"a", "b", "c"}, {"a", "b", "c", "d"}},
+    };
+    anim->SetEnabled(false);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<ui::Animator*> all{make("a"), make("b"), make("c")};
+        Tick(2);  // every one has entered Run
+        bool changed = false;
+        all[0]->AddEvent("Run", 0, [&] {
+            if (!std::exchange(changed, true)) k.change(all);
+        });
+        log.clear();
+        Tick();
+        EXPECT_EQ(log, k.thisFrame);
+        log.clear();
+        Tick();
+        EXPECT_EQ(log, k.nextFrame);
+        for (auto& g : made)
+            if (g) GameObject::DestroyImmediate(g.get());
+        made.clear();
+        Tick();
+    }
 }
 
 }  // namespace
