@@ -62,14 +62,6 @@ int AbstractShelemData::GetHighestBid() const {
     return std::max({player1Bid, player2Bid, player3Bid, player4Bid});
 }
 
-int AbstractShelemData::GetLeaderId() const {
-    // Straight from the bid bytes: the rules and the bots ask for the leader at every card.
-    const bool passed[4] = {Utils::IsItPassBid(player1Bid), Utils::IsItPassBid(player2Bid),
-                            Utils::IsItPassBid(player3Bid), Utils::IsItPassBid(player4Bid)};
-    if (passed[0] + passed[1] + passed[2] + passed[3] != 3) return 4;
-    return !passed[0] ? 0 : !passed[1] ? 1 : !passed[2] ? 2 : 3;
-}
-
 void AbstractShelemData::RemoveCardsFromLeader(const std::vector<std::uint8_t>& discards) {
     const int leader = GetLeaderId();
     if (leader != 4) {

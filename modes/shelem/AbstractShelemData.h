@@ -25,8 +25,16 @@ public:
     virtual int GetBid(int player) const;
     virtual void PassPlayer();
     virtual int GetHighestBid() const;
-    // The one seat that has not passed when exactly three have; 4 otherwise.
-    virtual int GetLeaderId() const;
+    // The one seat that has not passed when exactly three have; 4 otherwise. Inline, from the bid
+    // bytes: the rules and the bots ask for the leader at every card.
+    virtual int GetLeaderId() const {
+        // A pass is any byte up to Pass (Utils::IsItPassBid).
+        const unsigned passed = unsigned{player1Bid <= BidValues::Pass} | unsigned{player2Bid <= BidValues::Pass} << 1 |
+                                unsigned{player3Bid <= BidValues::Pass} << 2 | unsigned{player4Bid <= BidValues::Pass} << 3;
+        // By the passed seats: the one left when three passed, else 4.
+        constexpr std::uint8_t kLeft[16] = {4, 4, 4, 4, 4, 4, 4, 3, 4, 4, 4, 2, 4, 1, 0, 4};
+        return kLeft[passed];
+    }
     virtual void RemoveCardsFromLeader(const std::vector<std::uint8_t>& discards);
     virtual int GetCurrentDealer() const { return CurrentDealer; }
     virtual void RotateDealer();
