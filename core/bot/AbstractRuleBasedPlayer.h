@@ -244,12 +244,19 @@ protected:
     // while they tell it (every byte a card, none twice); false when the lists must be counted.
     bool MaskCounts(std::uint64_t cards, int& held, int& played) const {
         if (!heldMaskValid_ || !seenMaskValid_ || !heldCardsOnly_ || !playedPlain_ || !MyCards || !AllPlayedCards ||
-            std::popcount(heldMask_) != static_cast<int>(MyCards->size()) ||
-            std::popcount(playedMask_) != static_cast<int>(AllPlayedCards->size()) || playedLen_ != AllPlayedCards->size())
+            Bits(heldMask_) != static_cast<int>(MyCards->size()) ||
+            Bits(playedMask_) != static_cast<int>(AllPlayedCards->size()) || playedLen_ != AllPlayedCards->size())
             return false;
-        held = std::popcount(heldMask_ & cards);
-        played = std::popcount(playedMask_ & cards);
+        held = Bits(heldMask_ & cards);
+        played = Bits(playedMask_ & cards);
         return true;
+    }
+    // The set bits, inline: without a popcount instruction in the target std::popcount is a call.
+    static int Bits(std::uint64_t x) {
+        x -= (x >> 1) & 0x5555555555555555ull;
+        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return static_cast<int>((x * 0x0101010101010101ull) >> 56);
     }
     // The chosen card when the turn seat holds it and may play it, else its cheapest legal card.
     std::uint8_t EnsurePlayable(std::uint8_t card);

@@ -171,6 +171,26 @@ TEST_F(ShelemRecordTest, BidBookkeeping) {
     EXPECT_EQ(log.Errors(), 0);
 }
 
+TEST(ShelemRecordLeader, EachSeatIsTheHolderOnlyWhenTheOtherThreePassed) {
+    // Every mix of passed (a pass byte up to 90) and bidding seats (a bid or 95, no bid yet).
+    for (unsigned passed = 0; passed < 16; ++passed) {
+        for (std::uint8_t pass : {std::uint8_t{0}, std::uint8_t{18}, std::uint8_t{90}}) {
+            Shelem::ProtectedData r;
+            std::uint8_t* bids[4] = {&r.player1Bid, &r.player2Bid, &r.player3Bid, &r.player4Bid};
+            int open = 0, left = 4;
+            for (int seat = 0; seat < 4; ++seat) {
+                const bool p = (passed >> seat) & 1u;
+                *bids[seat] = p ? pass : static_cast<std::uint8_t>(seat % 2 ? 95 : 100 + 5 * seat);
+                if (!p) {
+                    ++open;
+                    left = seat;
+                }
+            }
+            EXPECT_EQ(r.GetLeaderId(), open == 1 ? left : 4) << "passed seats " << passed << " pass byte " << int{pass};
+        }
+    }
+}
+
 TEST_F(ShelemRecordTest, BadBidsAndSeatsAreLoggedAndChangeNothing) {
     d.SetCurrentTurnPlayerId(1);
     d.PlaceBid(120);
