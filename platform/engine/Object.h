@@ -20,6 +20,10 @@ public:
     static constexpr std::uint32_t kChunks = 1u << 16;
 
     static std::uint32_t Generation(std::uint32_t slot) { return At(slot).generation.load(std::memory_order_relaxed); }
+    // The generation word of a slot itself: it never moves, so a reference keeps its address.
+    static const std::atomic<std::uint32_t>& GenerationWord(std::uint32_t slot) { return At(slot).generation; }
+    // A word no object's life ever uses, for references to nothing: it holds 0 and they expect 1.
+    static inline const std::atomic<std::uint32_t> kNoLife{0};
     // A fresh slot (never 0).
     static std::uint32_t Acquire();
     // Ends the life held in the slot; references to it read as null from now on.
@@ -78,7 +82,8 @@ protected:
     bool destroying_ = false;
 };
 
-// Non-owning handle: reads as null once the object has been destroyed.
+// Non-owning handle: reads as null once the object has been destroyed. It keeps the address of
+// its object's generation word, so checking it is one load and one compare.
 template <class T>
 class Ref {
 public:
@@ -88,20 +93,21 @@ public:
         if (!p) return;
         if (const std::uint32_t s = p->LifeSlot()) {
             ptr_ = p;
-            slot_ = s;
-            gen_ = detail::LifeSlots::Generation(s);
+            life_ = &detail::LifeSlots::GenerationWord(s);
+            gen_ = life_->load(std::memory_order_relaxed);
         }
     }
     template <class U>
     Ref(const Ref<U>& o) {
         if (U* p = o.get()) {
             ptr_ = static_cast<T*>(p);
-            slot_ = o.slot_;
+            life_ = o.life_;
             gen_ = o.gen_;
         }
     }
 
-    T* get() const { return (ptr_ && detail::LifeSlots::Generation(slot_) == gen_) ? ptr_ : nullptr; }
+    // A reference to nothing fails the compare (its word holds 0, it expects 1).
+    T* get() const { return life_->load(std::memory_order_relaxed) == gen_ ? ptr_ : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
@@ -115,8 +121,8 @@ private:
     template <class U>
     friend class Ref;
     T* ptr_ = nullptr;
-    std::uint32_t slot_ = 0;
-    std::uint32_t gen_ = 0;
+    const std::atomic<std::uint32_t>* life_ = &detail::LifeSlots::kNoLife;
+    std::uint32_t gen_ = 1;
 };
 
 }  // namespace engine

@@ -65,7 +65,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         SetRotation(wr);
         Vec3 ps = p ? p->lossyScale() : Vec3{1, 1, 1};
         auto div = [](float a, float b) { return b == 0 ? a : a / b; };
-        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
     }
     bool now = owner_->activeInHierarchy();
     if (was != now) owner_->ActivationChanged(now);
@@ -84,11 +84,13 @@ void Transform::SetPosition(Vec3 w) {
 void Transform::SetLocalEulerAngles(Vec3 e) {
     localEuler_ = {NormalizeAngle(e.x), NormalizeAngle(e.y), NormalizeAngle(e.z)};
     localRotation_ = Quat::Euler(localEuler_);
+    turned_ = !localRotation_.IsIdentity();
     eulerStale_ = false;
 }
 
 void Transform::SetLocalRotation(Quat q) {
     localRotation_ = q;
+    turned_ = !q.IsIdentity();
     eulerStale_ = true;
 }
 
@@ -112,7 +114,7 @@ Vec3 Transform::lossyScale() const {
 
 Vec3 Transform::TransformPoint(Vec3 v) const {
     const Vec3 scaled = Vec3::Scale(localScale_, v);
-    Vec3 q = localPosition_ + (localRotation_.IsIdentity() ? scaled : localRotation_ * scaled);
+    Vec3 q = localPosition_ + (turned_ ? localRotation_ * scaled : scaled);
     auto* p = parent();
     return p ? p->TransformPoint(q) : q;
 }
@@ -121,8 +123,8 @@ Vec3 Transform::InverseTransformPoint(Vec3 w) const {
     auto* p = parent();
     Vec3 q = p ? p->InverseTransformPoint(w) : w;
     q = q - localPosition_;
-    if (!localRotation_.IsIdentity()) q = localRotation_.Inverse() * q;
-    if (localScale_ == Vec3{1, 1, 1}) return q;  // dividing by exactly 1 changes nothing
+    if (turned_) q = localRotation_.Inverse() * q;
+    if (!scaled_) return q;  // dividing by exactly 1 changes nothing
     auto div = [](float a, float b) { return b == 0 ? 0.f : a / b; };
     return {div(q.x, localScale_.x), div(q.y, localScale_.y), div(q.z, localScale_.z)};
 }

@@ -46,7 +46,10 @@ public:
     void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
 
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        scaled_ = !(s == Vec3{1, 1, 1});
+    }
     Vec3 lossyScale() const;
 
     // Point in this transform's space to world space and back.
@@ -61,6 +64,10 @@ private:
     mutable bool eulerStale_ = false;
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    // Whether the rotation turns at all and the scale is other than one, kept with each change:
+    // points pass through every ancestor's transform, and most ancestors do neither.
+    bool turned_ = false;
+    bool scaled_ = false;
 };
 
 }  // namespace engine

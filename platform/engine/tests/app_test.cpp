@@ -196,6 +196,26 @@ TEST(ObjectTest, ReferencesMadeBeforeAndAfterDestruction) {
     EXPECT_FALSE(during);
 }
 
+TEST(ObjectTest, ReferencesToNothingReadNull) {
+    App app{{.echoLog = false}};
+    App::Scope s(app);
+    auto* go = GameObject::Create("o");
+    Ref<GameObject> reset(go);
+    reset.reset();
+    Ref<GameObject> ended(go);
+    GameObject::DestroyImmediate(go);
+    const Ref<GameObject> fromEnded(ended);  // copied once its object was gone
+    const std::vector<Ref<GameObject>> refs{Ref<GameObject>(), Ref<GameObject>(nullptr),
+                                            Ref<GameObject>(static_cast<GameObject*>(nullptr)), reset, ended,
+                                            fromEnded, Ref<Object>(Ref<GameObject>())};
+    for (const auto& r : refs) {
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.get(), nullptr);
+        EXPECT_TRUE(r == nullptr);
+    }
+    EXPECT_TRUE(refs[0] == refs[4]) << "every null reference is equal";
+}
+
 TEST(ObjectTest, AReferenceStaysNullWhenItsObjectsPlaceGoesToANewOne) {
     App app{{.echoLog = false}};
     App::Scope s(app);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -89,6 +90,88 @@ TEST(MathTest, PointsGoIntoANestedSpaceAndBack) {
             EXPECT_NEAR(back.y, world.y, 1e-4);
         }
         GameObject::DestroyImmediate(outer);
+    }
+}
+
+// The plain forms of the two point mappings, from what each transform reports of itself.
+Vec3 ToWorldReference(const Transform& t, Vec3 v) {
+    const Vec3 scaled = Vec3::Scale(t.localScale(), v);
+    const Quat r = t.localRotation();
+    Vec3 q = t.localPosition() + (r.IsIdentity() ? scaled : r * scaled);
+    return t.parent() ? ToWorldReference(*t.parent(), q) : q;
+}
+
+Vec3 ToLocalReference(const Transform& t, Vec3 w) {
+    Vec3 q = t.parent() ? ToLocalReference(*t.parent(), w) : w;
+    q = q - t.localPosition();
+    if (!t.localRotation().IsIdentity()) q = t.localRotation().Inverse() * q;
+    const Vec3 s = t.localScale();
+    if (s == Vec3{1, 1, 1}) return q;
+    auto div = [](float a, float b) { return b == 0 ? 0.f : a / b; };
+    return {div(q.x, s.x), div(q.y, s.y), div(q.z, s.z)};
+}
+
+bool SameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+
+// Each way of turning or scaling a transform (and of undoing it) is seen by the point mappings,
+// which skip the turn and the scale of a transform that has none.
+TEST(MathTest, EveryWayOfTurningOrScalingReachesThePointMappings) {
+    App app{{.echoLog = false}};
+    App::Scope s(app);
+    struct Case {
+        const char* name;
+        std::function<void(Transform& middle, Transform& other)> change;
+    };
+    const std::vector<Case> cases{
+        {"local euler", [](Transform& m, Transform&) { m.SetLocalEulerAngles({0, 0, 30}); }},
+        {"local euler back to none", [](Transform& m, Transform&) {
+             m.SetLocalEulerAngles({0, 0, 30});
+             m.SetLocalEulerAngles({0, 0, 0});
+         }},
+        {"local rotation", [](Transform& m, Transform&) { m.SetLocalRotation(Quat::AngleAxis(45, {0, 1, 1})); }},
+        {"local rotation back to none", [](Transform& m, Transform&) {
+             m.SetLocalRotation(Quat::AngleAxis(45, {0, 1, 1}));
+             m.SetLocalRotation(Quat::Identity());
+         }},
+        {"world rotation", [](Transform& m, Transform&) { m.SetRotation(Quat::AngleAxis(-60, {0, 0, 1})); }},
+        {"world euler", [](Transform& m, Transform&) { m.SetEulerAngles({10, 0, 80}); }},
+        {"local scale", [](Transform& m, Transform&) { m.SetLocalScale({2, 0.5f, 1}); }},
+        {"local scale back to one", [](Transform& m, Transform&) {
+             m.SetLocalScale({2, 0.5f, 1});
+             m.SetLocalScale({1, 1, 1});
+         }},
+        {"moved under a turned, scaled parent keeping its place", [](Transform& m, Transform& o) {
+             o.SetLocalEulerAngles({0, 0, 90});
+             o.SetLocalScale({3, 3, 1});
+             m.SetParent(&o, true);
+         }},
+        {"moved back out keeping its place", [](Transform& m, Transform& o) {
+             Transform* root = m.parent();
+             o.SetLocalEulerAngles({0, 0, 90});
+             o.SetLocalScale({3, 3, 1});
+             m.SetParent(&o, true);
+             m.SetParent(root, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* root = GameObject::Create("root");
+        root->transform().SetLocalPosition({5, -3, 0});
+        auto* middle = GameObject::Create("middle", root);
+        middle->transform().SetLocalPosition({1, 2, 0});
+        auto* leaf = GameObject::Create("leaf", middle);
+        leaf->transform().SetLocalPosition({-4, 0.25f, 0});
+        auto* other = GameObject::Create("other");
+        c.change(middle->transform(), other->transform());
+        for (Vec3 w : {Vec3{7, 11, 0}, Vec3{-0.5f, 3, 2}, Vec3{0, 0, 0}}) {
+            EXPECT_TRUE(
+                SameBits(leaf->transform().InverseTransformPoint(w), ToLocalReference(leaf->transform(), w)));
+            EXPECT_TRUE(SameBits(leaf->transform().TransformPoint(w), ToWorldReference(leaf->transform(), w)));
+        }
+        EXPECT_TRUE(SameBits(leaf->transform().position(),
+                             ToWorldReference(middle->transform(), leaf->transform().localPosition())));
+        GameObject::DestroyImmediate(root);
+        GameObject::DestroyImmediate(other);
     }
 }
 

@@ -23,7 +23,10 @@ float AnimationCurve::Evaluate(float t) const {
     if (keys_.empty()) return 0;
     if (t <= keys_.front().time) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+    // Strictly inside the keys: with two keys (most named curves) the segment is the only one.
+    auto it = keys_.size() == 2 ? keys_.begin() + 1
+                                : std::upper_bound(keys_.begin(), keys_.end(), t,
+                                                   [](float v, const Keyframe& k) { return v < k.time; });
     const Keyframe& b = *it;
     const Keyframe& a = *(it - 1);
     const float dt = b.time - a.time;

@@ -379,7 +379,9 @@ void Tweener::Step() {
             Finish(*r, true);
             continue;
         }
-        const double cycle = std::floor(t / r->duration);
+        // Within the first cycle (every tween that does not loop) the floor is known.
+        const double q = t / r->duration;
+        const double cycle = (q > 0 && q < 1) ? 0.0 : std::floor(q);
         const double frac = (t - cycle * r->duration) / r->duration;
         const bool reversed = r->loopType == LoopType::PingPong && static_cast<long long>(cycle) % 2 == 1;
         Apply(*r, static_cast<float>(frac), reversed);
