@@ -56,8 +56,16 @@ bool HokmRuleBasedPlayer::ShouldPlayHokm() {
     auto trumps = [this, T](const Cards& list) {
         return static_cast<int>(std::count_if(list.begin(), list.end(), [this, T](std::uint8_t c) { return OfSuit(c, T); }));
     };
-    const int n = trumps(Hand());
-    const int c = AllPlayedCards ? trumps(*AllPlayedCards) : 0;
+    // While the facts hold, a joker's suit is the trump; the masks count when they tell it.
+    const int t = static_cast<int>(T);
+    const std::uint64_t trumpCards = (t >= 0 && t < 4 ? kSpadeCards << t : 0) | kJokerCards;
+    std::uint64_t held = 0;
+    bool cardsOnly = false;
+    int n = 0, c = 0;
+    if (!HasFacts() || !HeldMask(held, cardsOnly) || !MaskCounts(trumpCards, n, c)) {
+        n = trumps(Hand());
+        c = AllPlayedCards ? trumps(*AllPlayedCards) : 0;
+    }
     if (n == 0) return false;
 
     HokmCode = 0;
