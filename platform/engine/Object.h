@@ -65,9 +65,7 @@ public:
     static void* operator new(std::size_t size) { return detail::SmallBlocks::Allocate(size); }
     static void operator delete(void* p, std::size_t size) noexcept { detail::SmallBlocks::Free(p, size); }
     static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
-    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
-        ::operator delete(p, size, a);
-    }
+    static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
 protected:
     friend class App;
