@@ -1,22 +1,13 @@
 #include "platform/engine/Routine.h"
 
 #include "platform/engine/App.h"
+#include "platform/engine/KeptBlocks.h"
 #include "platform/engine/Log.h"
 
 namespace engine {
 
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolFrames = false;  // the sanitizer sees each frame's own life
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPoolFrames = false;
-#else
-constexpr bool kPoolFrames = true;
-#endif
-#else
-constexpr bool kPoolFrames = true;
-#endif
+constexpr bool kPoolFrames = detail::kKeepFreedBlocks;
 constexpr std::size_t kFrameGrain = 64;
 constexpr std::size_t kFrameClasses = 32;  // frames up to 2 KB are kept
 struct FreeFrame {

@@ -1,19 +1,11 @@
 #include "platform/engine/SmallBlocks.h"
 
+#include "platform/engine/KeptBlocks.h"
+
 namespace engine::detail {
 
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPool = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPool = false;
-#else
-constexpr bool kPool = true;
-#endif
-#else
-constexpr bool kPool = true;
-#endif
+constexpr bool kPool = kKeepFreedBlocks;
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = 64;        // blocks up to 1 KB are kept
 constexpr std::size_t kMaxKept = 1u << 14;  // per class: past that, blocks go back
