@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/animation/AbstractCardAnimation.h"
+#include "core/animation/CardObjectsVisit.h"
 #include "core/animation/EaseInBackCardAnimation.h"
 #include "core/animation/EaseOutCardAnimation.h"
 #include "core/animation/NormalCardAnimation.h"
@@ -483,20 +484,9 @@ void CardAnimator::UnDimPicture(float delay) {
 
 template <class Wanted>
 void CardAnimator::CollectCards(std::vector<Card*>& out, Wanted wanted) const {
-    const engine::GameObject* self = gameObject();
-    if (!self) return;
-    // One pass: entries whose objects are gone are dropped while the rest are read.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < cardList_.size(); ++i) {
-        Card* c = cardList_[i].get();
-        if (!c) continue;
-        if (kept != i) cardList_[kept] = std::move(cardList_[i]);
-        ++kept;
-        const engine::GameObject* go = c->gameObject();
-        if (!wanted(*go) || c->IsDestroying() || go->IsDestroying() || go->parent() != self) continue;
-        out.push_back(c);
-    }
-    cardList_.erase(cardList_.begin() + static_cast<std::ptrdiff_t>(kept), cardList_.end());
+    VisitCards([&out, &wanted](Card* c, const engine::GameObject& go) {
+        if (wanted(go)) out.push_back(c);
+    });
 }
 
 std::vector<Card*> CardAnimator::CardObjects() const {
@@ -525,23 +515,27 @@ int CardAnimator::DeckSize() {
     return Constants::TOTAL_NUMBER_OF_CARDS;
 }
 
-void CardAnimator::RotateZTo(engine::GameObject* go, float z, float time, ui::Easing ease) {
-    if (!go) return;
-    const float current = go->transform().localEulerAngles().z;
+namespace {
+// The angle equal to z that is nearest the object's turn now, so a card never spins a full turn.
+float NearestZ(const engine::GameObject& go, float z) {
+    const float current = go.transform().localEulerAngles().z;
     float delta = std::fmod(z - current, 360.0f);
     if (delta > 180) delta -= 360;
     if (delta <= -180) delta += 360;
-    ui::Tweener::RotateLocal(go, {0, 0, current + delta}, time).SetEase(ease);
+    return current + delta;
+}
+}  // namespace
+
+void CardAnimator::RotateZTo(engine::GameObject* go, float z, float time, ui::Easing ease) {
+    if (!go) return;
+    ui::Tweener::RotateLocal(go, {0, 0, NearestZ(*go, z)}, time).SetEase(ease);
 }
 
 void CardAnimator::MoveAndRotateZTo(engine::GameObject* go, engine::Vec3 to, float z, float time, ui::Easing moveEase,
                                     ui::Easing turnEase) {
     if (!go) return;
     // The turn's end as RotateZTo works it out, from the angle now.
-    const float current = go->transform().localEulerAngles().z;
-    float delta = std::fmod(z - current, 360.0f);
-    if (delta > 180) delta -= 360;
-    if (delta <= -180) delta += 360;
+    const float endZ = NearestZ(*go, z);
     struct Motion {
         engine::GameObject* go;
         std::array<float, 3> fromP, toP, fromR, toR;
@@ -558,7 +552,7 @@ void CardAnimator::MoveAndRotateZTo(engine::GameObject* go, engine::Vec3 to, flo
     // The tween runs 0 to 1 under the move's ease, so it hands over the move's eased progress; the
     // start values are read when it first moves, and the turn's end is then taken the short way
     // from each start angle, as the tweener does for a turn.
-    auto set = [m = Motion{go, {}, {to.x, to.y, to.z}, {}, {0, 0, current + delta}, false, ownTurn, turnEase,
+    auto set = [m = Motion{go, {}, {to.x, to.y, to.z}, {}, {0, 0, endZ}, false, ownTurn, turnEase,
                            app.time().time, time},
                 &app](const std::array<float, 4>& v) mutable {
         engine::Transform& t = m.go->transform();
