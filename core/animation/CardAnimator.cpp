@@ -23,6 +23,7 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/graphics/SpriteRenderer.h"
 #include "platform/ui/tween/Tweener.h"
+#include "platform/ui/widgets/Clickable.h"
 #include "platform/ui/widgets/Image.h"
 
 namespace {
@@ -203,13 +204,18 @@ bool CardAnimator::Made(const Card* card) const {
 Card* CardAnimator::NewCard(engine::Vec2 position, engine::Quat rotation, int order) {
     engine::GameObject* go = nullptr;
     bool wired = false;
+    Card* card = nullptr;
     if (engine::GameObject* templ = CardPrefab.get()) {
         WireTemplate(templ);
-        go = engine::GameObject::Instantiate(templ, gameObject());
-        if (go && !go->activeSelf()) go->SetActive(true);
+        if ((card = ReuseSpareCard(templ))) {
+            go = card->gameObject();
+        } else {
+            go = engine::GameObject::Instantiate(templ, gameObject());
+            if (go && !go->activeSelf()) go->SetActive(true);
+        }
         wired = true;
     }
-    Card* card = go ? go->GetComponent<Card>() : nullptr;
+    if (!card) card = go ? go->GetComponent<Card>() : nullptr;
     if (!card) {
         if (go) engine::GameObject::DestroyImmediate(go);
         go = engine::GameObject::Create("Card", gameObject());
@@ -305,6 +311,88 @@ void CardAnimator::ClearAllCards() {
     for (Card* c : CardObjects()) engine::GameObject::Destroy(c->gameObject());
     Cards.clear();
     CardsToRemoveFromDeck.clear();
+}
+
+void CardAnimator::ClearAllCardsForReuse() {
+    engine::GameObject* templ = wiredTemplate_.get();
+    if (!templ || templ != CardPrefab.get()) {
+        ClearAllCards();
+        return;
+    }
+    if (DimBackground) DimBackground->SetActive(false);
+    for (Card* c : CardObjects()) {
+        engine::GameObject* go = c->gameObject();
+        // What destruction would end: every reference to the card, its tweens; the object
+        // drops out of sight until it is made over.
+        c->Renew();
+        ui::Tweener::Kill(go);
+        go->SetActive(false);
+        spareCards_.emplace_back(go);
+    }
+    Cards.clear();
+    CardsToRemoveFromDeck.clear();
+}
+
+namespace {
+// The same components, of the same types in the same order, as the template has.
+bool SameMakeUp(const engine::GameObject& go, const engine::GameObject& templ) {
+    const auto& a = go.components();
+    const auto& b = templ.components();
+    std::size_t j = 0;
+    for (const auto& c : b) {
+        if (c->IsDestroying()) continue;
+        if (j >= a.size() || a[j]->IsDestroying() || a[j]->typeId() != c->typeId() || !a[j]->typeId()) return false;
+        ++j;
+    }
+    return j == a.size() && go.children().empty() && templ.children().empty();
+}
+}  // namespace
+
+Card* CardAnimator::ReuseSpareCard(engine::GameObject* templ) {
+    const Card* templCard = templ->GetComponent<Card>();
+    const auto* templRenderer = templ->GetComponent<ui::SpriteRenderer>();
+    const auto* templClick = templ->GetComponent<ui::Clickable>();
+    while (!spareCards_.empty()) {
+        engine::GameObject* go = spareCards_.back().get();
+        spareCards_.pop_back();
+        if (!go || go->IsDestroying() || go->parent() != gameObject()) continue;
+        Card* card = go->GetComponent<Card>();
+        auto* renderer = go->GetComponent<ui::SpriteRenderer>();
+        auto* click = go->GetComponent<ui::Clickable>();
+        if (!templCard || !card || !SameMakeUp(*go, *templ) || (templRenderer != nullptr) != (renderer != nullptr) ||
+            (templClick != nullptr) != (click != nullptr)) {
+            engine::GameObject::Destroy(go);
+            continue;
+        }
+        // Made over as Instantiate would make it: the template's data on every component, the
+        // object last among the animator's children, then woken as a copy is.
+        card->ResetLike(*templCard);
+        if (renderer) {
+            renderer->sprite = templRenderer->sprite;
+            renderer->color = templRenderer->color;
+            renderer->flipX = templRenderer->flipX;
+            renderer->flipY = templRenderer->flipY;
+            renderer->sortingLayerName = templRenderer->sortingLayerName;
+            renderer->sortingOrder = templRenderer->sortingOrder;
+            renderer->size = templRenderer->size;
+            renderer->SetEnabled(templRenderer->enabled());
+        }
+        if (click) {
+            click->interactable = templClick->interactable;
+            click->onClick = templClick->onClick;
+            click->SetEnabled(templClick->enabled());
+        }
+        go->tag = templ->tag;
+        go->name = templ->name;
+        auto& t = go->transform();
+        t.SetLocalPosition(templ->transform().localPosition());
+        t.SetLocalRotation(templ->transform().localRotation());
+        t.SetLocalScale(templ->transform().localScale());
+        t.SetAsLastSibling();
+        go->SetActive(true);
+        return card;
+    }
+    return nullptr;
 }
 
 void CardAnimator::CleanNotPlayedCards() {

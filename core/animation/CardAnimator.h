@@ -105,6 +105,10 @@ public:
     void SetFaceDown(Card* card);
     void AnimateCardFlip(Card* card);
     void ClearAllCards();
+    // As ClearAllCards, but the card objects made from the card template are kept, hidden, for
+    // the next NewCard calls to make over instead of copying the template again (a deal clears
+    // the table and makes a whole deck). References to the old cards read as null at once.
+    void ClearAllCardsForReuse();
     void CleanNotPlayedCards();
     void RemoveUsedCardsfromDeck();
 
@@ -216,6 +220,10 @@ private:
     // over this list instead of every child's components. Entries whose objects are gone are
     // dropped as the list is read.
     mutable std::vector<engine::Ref<Card>> cardList_;
+    // Hidden card objects kept by ClearAllCardsForReuse, copies of wiredTemplate_.
+    std::vector<engine::Ref<engine::GameObject>> spareCards_;
+    // A kept object made over as a fresh copy of the template; null when none fits.
+    Card* ReuseSpareCard(engine::GameObject* templ);
     engine::Ref<engine::GameObject> wiredTemplate_;
     std::vector<std::pair<void (CardAnimator::*)(Card*), AnimationFunc>> funcs_;
     engine::RoutineHandle currentRoutine_;

@@ -46,7 +46,7 @@ void RemoveFromHand(CardPlayer* player, Card* card) {
 engine::Routine CardAnimator::DealCardsCoroutine(Players players, CardPlayer* dealer) {
     for (CardPlayer* p : players)
         if (p) p->ResetPlayerCards();
-    ClearAllCards();
+    ClearAllCardsForReuse();
 
     const int n = DeckSize();
     const engine::Vec2 origin = DeckOrigin(dealer);

@@ -83,7 +83,7 @@ engine::Routine HokmCardAnimator::DetermineHakemCoroutine(Players players, std::
 engine::Routine HokmCardAnimator::DealCardsCoroutine(Players players, CardPlayer*) {
     for (CardPlayer* p : players)
         if (p) p->ResetPlayerCards();
-    ClearAllCards();
+    ClearAllCardsForReuse();
     engine::Debug::Log("RoundStartDealCards");
 
     const int n = DeckSize();

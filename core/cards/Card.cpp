@@ -160,3 +160,20 @@ void Card::AddClickHook() {
 void Card::SetClickEvent(const engine::Event<Card*>& event) { ClickEvent = event; }
 
 void Card::ResizePlay() { transform().SetLocalScale({Constants::CARD_SCALE_X, Constants::CARD_SCALE_Y, 1}); }
+
+void Card::Renew() {
+    if (slot_) engine::detail::LifeSlots::Release(slot_);
+    slot_ = 0;
+}
+
+void Card::ResetLike(const Card& templ) {
+    Selected = templ.Selected;
+    Suit = templ.Suit;
+    Rank = templ.Rank;
+    card_value = templ.card_value;
+    Owner = templ.Owner;
+    ClickEvent = templ.ClickEvent;
+    faceUp = templ.faceUp;
+    spriteRenderer = nullptr;
+    SetEnabled(templ.enabled());
+}

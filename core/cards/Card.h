@@ -101,6 +101,14 @@ public:
     // The size of a card in a hand or in play.
     void ResizePlay();
 
+    // ---- reuse of the object for a later round ----
+    // Ends this card's life as its references see it: they read as null from now on, as after
+    // destruction, while the object itself stays to be made over.
+    void Renew();
+    // Takes the card data of `templ`, as a copy of it would have them (the renderer reference
+    // goes back to this card's own).
+    void ResetLike(const Card& templ);
+
 private:
     static Ranks InvalidRank();
     static Suits InvalidSuit();

@@ -230,6 +230,94 @@ TEST_F(AnimatorTest, NewCardIsAFaceDownCopyOfTheTemplate) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A table cleared for the next deal keeps its card objects and makes them over: each must come
+// back exactly as a new copy of the template, with nothing of its last round, and nothing that
+// pointed at the old card may reach the new one.
+TEST_F(AnimatorTest, CardsKeptForTheNextDealComeBackAsNewCopies) {
+    auto* templ = engine::GameObject::Create("CardTemplate", t.root);
+    templ->SetActive(false);
+    templ->tag = "Template";
+    templ->AddComponent<ui::SpriteRenderer>()->sortingLayerName = "Card";
+    templ->AddComponent<Card>();
+    t.animator->CardPrefab = templ;
+    std::vector<Card*> clicked;
+    t.animator->OnCardClicked.Add([&](Card* c) { clicked.push_back(c); });
+
+    // Last round's card, changed every way the table changes cards.
+    Card* old = t.animator->NewCard({1, 1}, engine::Quat::Identity(), 3);
+    engine::GameObject* object = old->gameObject();
+    t.animator->SetFaceUp(old, 20, false);
+    old->Selected = true;
+    old->Owner = t.players[1];
+    old->OnHighlight(true);
+    old->SetSortingLayer("LastCardTrick");
+    old->gameObject()->tag = "PlayedCard";
+    old->transform().SetLocalScale({0.3f, 0.3f, 1});
+    auto* r = object->GetComponent<ui::SpriteRenderer>();
+    r->flipX = true;
+    r->size = {2, 3};
+    r->SetEnabled(false);
+    int stale = 0;
+    old->ClickEvent.Add([&](Card*) { ++stale; });
+    object->GetComponent<ui::Clickable>()->interactable = false;
+    ui::Tweener::Move(object, {40, 40, 0}, 5);
+    t.animator->AddCardAnimation(old, {-30, -30}, {.smooth = false, .endsStep = true});
+    t.players[1]->AssignCardToPlayer(old);
+    engine::Ref<Card> oldRef(old);
+    t.Step();
+
+    t.animator->ClearAllCardsForReuse();
+    EXPECT_FALSE(oldRef);  // as after destruction
+    EXPECT_TRUE(t.animator->CardObjects().empty());
+    Card* again = t.animator->NewCard({2, -1}, CardPlayer::rotation(1), 5);
+    ASSERT_EQ(again->gameObject(), object);  // the kept object was made over
+    Card* fresh = t.animator->NewCard({2, -1}, CardPlayer::rotation(1), 5);
+    ASSERT_NE(fresh->gameObject(), object);  // none kept any more: a new copy
+
+    for (Card* c : {again, fresh}) {
+        const engine::GameObject* go = c->gameObject();
+        const auto* cr = go->GetComponent<ui::SpriteRenderer>();
+        const auto* fr = fresh->gameObject()->GetComponent<ui::SpriteRenderer>();
+        EXPECT_EQ(go->parent(), t.animatorObject);
+        EXPECT_TRUE(go->activeSelf());
+        EXPECT_EQ(go->name, "Card5");
+        EXPECT_EQ(go->tag, "Untagged");
+        EXPECT_EQ(go->components().size(), fresh->gameObject()->components().size());
+        EXPECT_EQ(c->card_value, 255);
+        EXPECT_FALSE(c->faceUp);
+        EXPECT_FALSE(c->Selected);
+        EXPECT_EQ(c->Owner, nullptr);
+        EXPECT_EQ(c->Suit, Suits::NoSuits);
+        EXPECT_EQ(c->Rank, Ranks::NoRanks);
+        EXPECT_EQ(cr->sprite, fr->sprite);
+        EXPECT_EQ(cr->sprite, "CardBack/0");
+        EXPECT_EQ(cr->sortingLayerName, "Card");
+        EXPECT_EQ(cr->sortingOrder, 5);
+        EXPECT_TRUE(cr->color == engine::Color::white());
+        EXPECT_FALSE(cr->flipX);
+        EXPECT_TRUE(cr->size.x == fr->size.x && cr->size.y == fr->size.y);
+        EXPECT_TRUE(cr->enabled());
+        EXPECT_TRUE(go->GetComponent<ui::Clickable>()->interactable);
+        EXPECT_TRUE(Near(XY(c), {2, -1}));
+        EXPECT_NEAR(rig::Angle(c), 270, 1e-3);
+        EXPECT_EQ(c->transform().localScale(), (engine::Vec3{1.5f, 1.4f, 1}));
+    }
+    // The kept object is last among the animator's children, in the order the cards were made.
+    const auto& children = t.animatorObject->children();
+    ASSERT_GE(children.size(), 2u);
+    EXPECT_EQ(children[children.size() - 2].get(), object);
+    EXPECT_EQ(t.animator->CardObjects(), (std::vector<Card*>{again, fresh}));
+    EXPECT_TRUE(t.players[1]->DisplayingCards.empty() || !t.players[1]->DisplayingCards[0]);
+
+    // The old card's move and tween find no card; clicks reach the table once, not the old handler.
+    t.Settle();
+    EXPECT_TRUE(Near(XY(again), {2, -1}));
+    EXPECT_TRUE(again->gameObject()->GetComponent<ui::Clickable>()->Click());
+    EXPECT_EQ(clicked, std::vector<Card*>{again});
+    EXPECT_EQ(stale, 0);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(AnimatorTest, CopiesOfATemplateThatNeverWokeAnswerClicksOnceAndOnlyToTheAnimatorThatMadeThem) {
     // Two tables' animators copy one template kept under an inactive holder (so it never wakes).
     auto* holder = engine::GameObject::Create("Templates", t.root);

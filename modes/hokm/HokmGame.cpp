@@ -501,7 +501,7 @@ CardPlayer* Game::GetCurrentDealer() {
 }
 
 void Game::ClearTable() {
-    if (Animator) Animator->ClearAllCards();
+    if (Animator) Animator->ClearAllCardsForReuse();
     SetShown(LastTrickButton, false);
     currentTurnPlayer = nullptr;
     selectedCard.reset();

@@ -111,7 +111,7 @@ void MultiplayerGame::CleanTrick() {
 
 void MultiplayerGame::RestoreTable() {
     SetShown(WaitingForTheLeader, false);
-    if (Animator) Animator->ClearAllCards();
+    if (Animator) Animator->ClearAllCardsForReuse();
     ResetAllPlayers();
     if (gameState != GameState::DealCards) {
         SyncLastTrick(true);

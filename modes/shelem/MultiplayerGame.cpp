@@ -199,7 +199,7 @@ void MultiplayerGame::RestoreTable() {
     ShowTheCrown(true, true);
     if (bidding) bidding->HidePlacedBids();
     SetShown(DiscardButton, false);
-    if (Animator) Animator->ClearAllCards();
+    if (Animator) Animator->ClearAllCardsForReuse();
     ResetAllPlayers();
     discardCards.clear();
     DataManager->GetCurrentTrump(true);

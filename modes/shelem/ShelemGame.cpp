@@ -708,7 +708,7 @@ void Game::OnGameFinished() {
 // ---------------------------------------------------------------- table reset
 
 void Game::ClearTable() {
-    if (Animator) Animator->ClearAllCards();
+    if (Animator) Animator->ClearAllCardsForReuse();
     SetShown(LastTrickButton, false);
     if (AudioManger* audio = AudioManger::instance()) audio->FadeIn(audio->BiddingMusic.get());
     if (bidding) bidding->ResetRound();
