@@ -322,11 +322,10 @@ void CardAnimator::ClearAllCardsForReuse() {
     if (DimBackground) DimBackground->SetActive(false);
     for (Card* c : CardObjects()) {
         engine::GameObject* go = c->gameObject();
-        // What destruction would end: every reference to the card, its tweens; the object
-        // drops out of sight until it is made over.
-        c->Renew();
-        ui::Tweener::Kill(go);
+        // Out of sight until it is made over, then ended for whatever kept hold of it, in the
+        // order destruction goes.
         go->SetActive(false);
+        c->Renew();
         spareCards_.emplace_back(go);
     }
     Cards.clear();
@@ -334,14 +333,22 @@ void CardAnimator::ClearAllCardsForReuse() {
 }
 
 namespace {
-// The same components, of the same types in the same order, as the template has.
+// Components whose every field a make-over sets back to the template's.
+bool MadeOver(engine::TypeId t) {
+    return t == engine::TypeIdOf<Card>() || t == engine::TypeIdOf<ui::SpriteRenderer>() ||
+           t == engine::TypeIdOf<ui::Clickable>();
+}
+
+// The same components, of the same types in the same order, as the template has, each one that
+// a make-over renews in full.
 bool SameMakeUp(const engine::GameObject& go, const engine::GameObject& templ) {
     const auto& a = go.components();
     const auto& b = templ.components();
     std::size_t j = 0;
     for (const auto& c : b) {
         if (c->IsDestroying()) continue;
-        if (j >= a.size() || a[j]->IsDestroying() || a[j]->typeId() != c->typeId() || !a[j]->typeId()) return false;
+        if (j >= a.size() || a[j]->IsDestroying() || a[j]->typeId() != c->typeId() || !MadeOver(c->typeId()))
+            return false;
         ++j;
     }
     return j == a.size() && go.children().empty() && templ.children().empty();

@@ -162,8 +162,15 @@ void Card::SetClickEvent(const engine::Event<Card*>& event) { ClickEvent = event
 void Card::ResizePlay() { transform().SetLocalScale({Constants::CARD_SCALE_X, Constants::CARD_SCALE_Y, 1}); }
 
 void Card::Renew() {
-    if (slot_) engine::detail::LifeSlots::Release(slot_);
-    slot_ = 0;
+    if (engine::GameObject* go = gameObject()) {
+        for (const auto& c : go->components()) {
+            c->StopAllCoroutines();
+            c->RenewLife();
+        }
+        go->RenewLife();
+    } else {
+        RenewLife();
+    }
 }
 
 void Card::ResetLike(const Card& templ) {

@@ -102,8 +102,10 @@ public:
     void ResizePlay();
 
     // ---- reuse of the object for a later round ----
-    // Ends this card's life as its references see it: they read as null from now on, as after
-    // destruction, while the object itself stays to be made over.
+    // Ends the card object's life as destruction would for everything that kept hold of it:
+    // references to the object and to each of its components read as null from now on (a press
+    // held on the card comes to nothing, tweens of it stop), routines started on them stop. The
+    // object itself stays, to be made over.
     void Renew();
     // Takes the card data of `templ`, as a copy of it would have them (the renderer reference
     // goes back to this card's own).

@@ -60,6 +60,12 @@ public:
     }
     // True once Destroy was called (the object still lives until the end of the frame).
     bool IsDestroying() const { return destroying_; }
+    // Ends the life its references see, as destruction would, while the object stays to be taken
+    // up again: references made so far read as null, later ones see the new life.
+    void RenewLife() {
+        if (slot_) detail::LifeSlots::Release(slot_);
+        slot_ = 0;
+    }
 
     // Game objects and components come and go with every card: their blocks are kept for reuse.
     static void* operator new(std::size_t size) { return detail::SmallBlocks::Allocate(size); }
