@@ -87,7 +87,15 @@ void AbstractRuleBasedPlayer::RequestDecision() {
     if (MyCards != PlayerCards[my_id]) MyCards = PlayerCards[my_id];
     if (!MyCards) {
         const Cards* hand = DM().PlayerCards(my_id, true);
-        MyCards = std::make_shared<Cards>(hand ? *hand : Cards{});
+        // Last round's list of the seat when nobody else holds it: a round then allocates no copy.
+        CardList& spare = spareCopies_[static_cast<std::size_t>(my_id)];
+        if (spare && spare.use_count() == 1) {
+            MyCards = std::move(spare);
+            if (hand) MyCards->assign(hand->begin(), hand->end());
+            else MyCards->clear();
+        } else {
+            MyCards = std::make_shared<Cards>(hand ? *hand : Cards{});
+        }
         // Cards of equal value keep their byte order: an insertion sort on the values, which is
         // stable and, for a hand, quicker than a merge sort with its buffer.
         Cards& mine = *MyCards;
@@ -224,8 +232,10 @@ void AbstractRuleBasedPlayer::CardHasBeenPlayed(std::uint8_t card) {
 
 void AbstractRuleBasedPlayer::ResetRoundData() {
     SmartValue.clear();
-    for (auto& copy : PlayerCards) {
+    for (std::size_t seat = 0; seat < PlayerCards.size(); ++seat) {
+        CardList& copy = PlayerCards[seat];
         if (copy) copy->clear();
+        spareCopies_[seat] = std::move(copy);
         copy.reset();
     }
     HasPlayerThisSuit.Clear();

@@ -286,6 +286,8 @@ protected:
 
 private:
     static inline const Cards kNoCards{};
+    // The seats' lists of the last round, emptied, kept for the next round's copies.
+    std::array<CardList, 4> spareCopies_{};
     // The query paths outside the facts (and for bytes that are no card).
     Suits TrumpFromRecord();
     Suits LedFromRecord();

@@ -1,6 +1,7 @@
 #include "core/util/Utils.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <stdexcept>
 
@@ -72,13 +73,16 @@ bool Utils::DeckHealthCheck(const std::vector<std::uint8_t>& cards, int TotalCar
         engine::Debug::LogError("Number of pool cards is " + std::to_string(cards.size()));
         return false;
     }
-    std::vector<bool> seen(256, false);
+    // A bit per byte value, on the stack: this runs at every shuffle.
+    std::array<std::uint64_t, 4> seen{};
     for (std::uint8_t c : cards) {
-        if (seen[c]) {
+        std::uint64_t& word = seen[c >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (c & 63);
+        if (word & bit) {
             engine::Debug::LogError("Critical error: found two " + Card::GetDescription(c) + " cards in the pool");
             return false;
         }
-        seen[c] = true;
+        word |= bit;
     }
     // With no byte twice, every byte below TotalCards means the list is exactly the deck.
     for (std::uint8_t c : cards) {

@@ -225,6 +225,7 @@ RuleBasedReader::Cards RuleBasedReader::RequestDiscard(GameMode mode) {
     const Suits T = DataManager->BestSuit(P);
 
     Cards result;
+    result.reserve(static_cast<std::size_t>(std::max(config->NUMBER_OF_DISCARDS, 0)));
     for (int i = 0; i < config->NUMBER_OF_DISCARDS; ++i) {
         const std::uint8_t card = PopLowestCard(Suits::NoSuits, T, mode);
         // A short hand gives fewer discards rather than a "no card" among them.

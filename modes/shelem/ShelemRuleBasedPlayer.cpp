@@ -79,10 +79,12 @@ void ShelemRuleBasedPlayer::GetAllPlayedCards() {
     const int d = std::min(Discards(), n);
     // The contract holder knows its own discards.
     // Refilled in place: this runs for every decision and every card seen.
+    // The list goes to a spare and back as the deciding seat changes, keeping its storage.
     if (AmItheLeader()) {
-        if (!WidowCards) WidowCards.emplace();
+        if (!WidowCards) WidowCards.emplace(std::move(widowSpare_));
         Refill(*WidowCards, pool.data(), static_cast<std::size_t>(d));
-    } else {
+    } else if (WidowCards) {
+        widowSpare_ = std::move(*WidowCards);
         WidowCards.reset();
     }
     const int completed = static_cast<int>(static_cast<unsigned>(n - d) & ~3u);  // whole tricks; n - d >= 0

@@ -31,6 +31,7 @@ protected:
     void ReadGameFacts() override;
 
 private:
+    Cards widowSpare_;
     // The rule set's widow size and round points, read once per decision while the facts hold.
     int discards_ = 0;
     int totalScore_ = 0;
