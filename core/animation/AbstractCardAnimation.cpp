@@ -30,7 +30,7 @@ AbstractCardAnimation::AbstractCardAnimation(Card* card_, engine::Vec2 destinati
       Animate(smooth),
       Wait(wait),
       ScaleDown(scale_down),
-      ScaleDownVector(PileScale()),
+      ScaleDownVector(scale_down ? PileScale() : engine::Vec3{1, 1, 1}),
       WaitClass(time),
       PostAnimation(std::move(post_func)),
       PreAnimation(std::move(pre_func)),

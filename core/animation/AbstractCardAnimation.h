@@ -43,7 +43,7 @@ public:
     bool Animate;
     bool Wait;
     bool ScaleDown;
-    // Pile scale, taken from Constants::CARD_SCALE_DOWN() when the move is made.
+    // Pile scale, taken from Constants::CARD_SCALE_DOWN() when a move that scales down is made.
     engine::Vec3 ScaleDownVector;
     engine::WaitForSeconds WaitClass;
     AnimationFunc PostAnimation;

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "core/animation/AbstractCardAnimation.h"
 #include "core/animation/CardObjectsVisit.h"
@@ -21,6 +22,7 @@
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SmallBlocks.h"
 #include "platform/ui/graphics/SpriteRenderer.h"
 #include "platform/ui/tween/Tweener.h"
 #include "platform/ui/widgets/Clickable.h"
@@ -38,6 +40,12 @@ engine::Routine RunInstantMove(std::shared_ptr<AbstractCardAnimation> move) {
     AbstractCardAnimation::CallAnimationFunction(move->PostAnimation, move->card.get());
 }
 
+
+// A move and its count in one block from the engine's free lists: a round queues hundreds.
+template <class Move, class... A>
+std::shared_ptr<AbstractCardAnimation> MakeMove(A&&... args) {
+    return std::allocate_shared<Move>(engine::detail::SmallBlockAllocator<Move>{}, std::forward<A>(args)...);
+}
 
 }  // namespace
 
@@ -156,21 +164,21 @@ AnimationFunc CardAnimator::Landing(const CardMove& move) {
 }
 
 void CardAnimator::AddCardAnimation(Card* card, engine::Vec2 position, const CardMove& move) {
-    Enqueue(std::make_shared<NormalCardAnimation>(card, position, move.rotation.value_or(engine::Quat::Identity()),
+    Enqueue(MakeMove<NormalCardAnimation>(card, position, move.rotation.value_or(engine::Quat::Identity()),
                                                   move.speed, move.delay, move.smooth && Enabled, move.waits,
                                                   move.scaleDown, move.sound, move.before, Landing(move)),
             move.endsStep);
 }
 
 void CardAnimator::AddEaseInCardAnimation(Card* card, engine::Vec2 position, const CardMove& move) {
-    Enqueue(std::make_shared<EaseInBackCardAnimation>(card, position, move.rotation.value_or(engine::Quat::Identity()),
+    Enqueue(MakeMove<EaseInBackCardAnimation>(card, position, move.rotation.value_or(engine::Quat::Identity()),
                                                       move.speed, move.delay, move.smooth && Enabled, move.waits,
                                                       move.scaleDown, move.sound, move.before, Landing(move)),
             move.endsStep);
 }
 
 void CardAnimator::AddEaseOutCardAnimation(Card* card, engine::Vec2 position, const CardMove& move) {
-    Enqueue(std::make_shared<EaseOutCardAnimation>(card, position, move.rotation.value_or(engine::Quat::Identity()),
+    Enqueue(MakeMove<EaseOutCardAnimation>(card, position, move.rotation.value_or(engine::Quat::Identity()),
                                                    move.speed, move.delay, move.smooth && Enabled, move.waits,
                                                    move.scaleDown, move.sound, move.before, Landing(move)),
             move.endsStep);
@@ -320,74 +328,100 @@ void CardAnimator::ClearAllCardsForReuse() {
         return;
     }
     if (DimBackground) DimBackground->SetActive(false);
-    for (Card* c : CardObjects()) {
+    const std::vector<Card*> cards = CardObjects();
+    for (Card* c : cards) {
         engine::GameObject* go = c->gameObject();
         // Out of sight until it is made over, then ended for whatever kept hold of it, in the
         // order destruction goes.
         go->SetActive(false);
         c->Renew();
-        spareCards_.emplace_back(go);
     }
+    // Taken from the back: the first card made over is the first of this deal's, so cards that
+    // were last among the children in the order made stay so, made over in that order.
+    for (auto it = cards.rbegin(); it != cards.rend(); ++it) spareCards_.emplace_back((*it)->gameObject());
+    const auto& children = gameObject()->children();
+    const std::size_t n = spareCards_.size();
+    sparesInPlace_ = children.size() >= n;
+    for (std::size_t i = 0; sparesInPlace_ && i < n; ++i)
+        sparesInPlace_ = children[children.size() - 1 - i].get() == spareCards_[i].get();
     Cards.clear();
     CardsToRemoveFromDeck.clear();
 }
 
 namespace {
-// Components whose every field a make-over sets back to the template's.
-bool MadeOver(engine::TypeId t) {
-    return t == engine::TypeIdOf<Card>() || t == engine::TypeIdOf<ui::SpriteRenderer>() ||
-           t == engine::TypeIdOf<ui::Clickable>();
-}
+// The components a make-over sets back to the template's, in full.
+struct MadeOverParts {
+    Card* card = nullptr;
+    ui::SpriteRenderer* renderer = nullptr;
+    ui::Clickable* click = nullptr;
+};
 
-// The same components, of the same types in the same order, as the template has, each one that
-// a make-over renews in full.
-bool SameMakeUp(const engine::GameObject& go, const engine::GameObject& templ) {
+// The parts of a copy of `templ`: the same components, of the same types in the same order, as
+// the template has, each one of the parts; false when `go` is not such a copy.
+bool PartsLike(const engine::GameObject& go, const engine::GameObject& templ, MadeOverParts& own,
+               MadeOverParts& templParts) {
+    if (!go.children().empty() || !templ.children().empty()) return false;
     const auto& a = go.components();
     const auto& b = templ.components();
     std::size_t j = 0;
     for (const auto& c : b) {
         if (c->IsDestroying()) continue;
-        if (j >= a.size() || a[j]->IsDestroying() || a[j]->typeId() != c->typeId() || !MadeOver(c->typeId()))
+        if (j >= a.size() || a[j]->IsDestroying() || a[j]->typeId() != c->typeId()) return false;
+        const engine::TypeId t = c->typeId();
+        // The first of each kind, as a lookup by type would find it.
+        if (t == engine::TypeIdOf<Card>()) {
+            if (!own.card) own.card = static_cast<Card*>(a[j].get()), templParts.card = static_cast<Card*>(c.get());
+        } else if (t == engine::TypeIdOf<ui::SpriteRenderer>()) {
+            if (!own.renderer)
+                own.renderer = static_cast<ui::SpriteRenderer*>(a[j].get()),
+                templParts.renderer = static_cast<ui::SpriteRenderer*>(c.get());
+        } else if (t == engine::TypeIdOf<ui::Clickable>()) {
+            if (!own.click)
+                own.click = static_cast<ui::Clickable*>(a[j].get()), templParts.click = static_cast<ui::Clickable*>(c.get());
+        } else {
             return false;
+        }
         ++j;
     }
-    return j == a.size() && go.children().empty() && templ.children().empty();
+    return j == a.size() && own.card;
 }
 }  // namespace
 
 Card* CardAnimator::ReuseSpareCard(engine::GameObject* templ) {
-    const Card* templCard = templ->GetComponent<Card>();
-    const auto* templRenderer = templ->GetComponent<ui::SpriteRenderer>();
-    const auto* templClick = templ->GetComponent<ui::Clickable>();
     while (!spareCards_.empty()) {
         engine::GameObject* go = spareCards_.back().get();
         spareCards_.pop_back();
-        if (!go || go->IsDestroying() || go->parent() != gameObject()) continue;
-        Card* card = go->GetComponent<Card>();
-        auto* renderer = go->GetComponent<ui::SpriteRenderer>();
-        auto* click = go->GetComponent<ui::Clickable>();
-        if (!templCard || !card || !SameMakeUp(*go, *templ) || (templRenderer != nullptr) != (renderer != nullptr) ||
-            (templClick != nullptr) != (click != nullptr)) {
+        const std::size_t later = spareCards_.size();
+        MadeOverParts own, from;
+        if (!go || go->IsDestroying() || go->parent() != gameObject()) {
+            sparesInPlace_ = false;
+            continue;
+        }
+        if (!PartsLike(*go, *templ, own, from)) {
             engine::GameObject::Destroy(go);
+            sparesInPlace_ = false;
             continue;
         }
         // Made over as Instantiate would make it: the template's data on every component, the
         // object last among the animator's children, then woken as a copy is.
-        card->ResetLike(*templCard);
-        if (renderer) {
-            renderer->sprite = templRenderer->sprite;
-            renderer->color = templRenderer->color;
-            renderer->flipX = templRenderer->flipX;
-            renderer->flipY = templRenderer->flipY;
-            renderer->sortingLayerName = templRenderer->sortingLayerName;
-            renderer->sortingOrder = templRenderer->sortingOrder;
-            renderer->size = templRenderer->size;
-            renderer->SetEnabled(templRenderer->enabled());
+        Card* card = own.card;
+        card->ResetLike(*from.card);
+        if (ui::SpriteRenderer* renderer = own.renderer) {
+            const ui::SpriteRenderer* t = from.renderer;
+            renderer->sprite = t->sprite;
+            renderer->color = t->color;
+            renderer->flipX = t->flipX;
+            renderer->flipY = t->flipY;
+            renderer->sortingLayerName = t->sortingLayerName;
+            renderer->sortingOrder = t->sortingOrder;
+            renderer->size = t->size;
+            renderer->SetEnabled(t->enabled());
+            card->spriteRenderer = renderer;
         }
-        if (click) {
-            click->interactable = templClick->interactable;
-            click->onClick = templClick->onClick;
-            click->SetEnabled(templClick->enabled());
+        if (ui::Clickable* click = own.click) {
+            click->interactable = from.click->interactable;
+            click->onClick = from.click->onClick;
+            click->SetEnabled(from.click->enabled());
         }
         go->tag = templ->tag;
         go->name = templ->name;
@@ -395,7 +429,13 @@ Card* CardAnimator::ReuseSpareCard(engine::GameObject* templ) {
         t.SetLocalPosition(templ->transform().localPosition());
         t.SetLocalRotation(templ->transform().localRotation());
         t.SetLocalScale(templ->transform().localScale());
-        t.SetAsLastSibling();
+        // Spares still in the order they are made over, after every other child, stay where
+        // they are: each goes after the one made before it, as moving it last would put it.
+        const auto& children = gameObject()->children();
+        if (!sparesInPlace_ || children.size() <= later || children[children.size() - later - 1].get() != go) {
+            sparesInPlace_ = false;
+            t.SetAsLastSibling();
+        }
         go->SetActive(true);
         return card;
     }

@@ -222,6 +222,9 @@ private:
     mutable std::vector<engine::Ref<Card>> cardList_;
     // Hidden card objects kept by ClearAllCardsForReuse, copies of wiredTemplate_.
     std::vector<engine::Ref<engine::GameObject>> spareCards_;
+    // The spares are the animator's last children, in the order they are made over: making one
+    // over needs no move among its siblings.
+    bool sparesInPlace_ = false;
     // A kept object made over as a fresh copy of the template; null when none fits.
     Card* ReuseSpareCard(engine::GameObject* templ);
     engine::Ref<engine::GameObject> wiredTemplate_;

@@ -318,6 +318,47 @@ TEST_F(AnimatorTest, CardsKeptForTheNextDealComeBackAsNewCopies) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// Cards made over for a new deal stand among the animator's children as new copies would: after
+// everything already there, in the order made, with whatever else is made meanwhile between them.
+TEST_F(AnimatorTest, CardsMadeOverStandInTheOrderNewCopiesWould) {
+    auto* templ = engine::GameObject::Create("CardTemplate", t.root);
+    templ->SetActive(false);
+    templ->AddComponent<ui::SpriteRenderer>();
+    templ->AddComponent<Card>();
+    t.animator->CardPrefab = templ;
+    constexpr int kDeck = 5;
+    struct Case {
+        const char* what;
+        int otherAfter;  // an object made under the animator after this many cards; -1 none
+        bool clearTwice;  // the table clears, then the deal clears again
+    };
+    const Case cases[] = {
+        {"nothing else made", -1, false},
+        {"cleared twice", -1, true},
+        {"an object made before the first card", 0, false},
+        {"an object made midway", 2, true},
+        {"an object made after the last card", kDeck, false},
+    };
+    for (int i = 0; i < kDeck; ++i) t.animator->NewCard({0, 0}, engine::Quat::Identity(), i);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.animator->ClearAllCardsForReuse();
+        if (c.clearTwice) t.animator->ClearAllCardsForReuse();
+        std::vector<const engine::GameObject*> expected;
+        for (int i = 0; i <= kDeck; ++i) {
+            if (i == c.otherAfter) expected.push_back(engine::GameObject::Create("Other", t.animatorObject));
+            if (i < kDeck) expected.push_back(t.animator->NewCard({0, 0}, engine::Quat::Identity(), i)->gameObject());
+        }
+        std::vector<const engine::GameObject*> shown;
+        for (const auto& child : t.animatorObject->children())
+            if (child->activeSelf() && !child->IsDestroying()) shown.push_back(child.get());
+        ASSERT_GE(shown.size(), expected.size());
+        EXPECT_EQ(std::vector<const engine::GameObject*>(shown.end() - expected.size(), shown.end()), expected);
+        t.Step();
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(AnimatorTest, CopiesOfATemplateThatNeverWokeAnswerClicksOnceAndOnlyToTheAnimatorThatMadeThem) {
     // Two tables' animators copy one template kept under an inactive holder (so it never wakes).
     auto* holder = engine::GameObject::Create("Templates", t.root);
