@@ -42,6 +42,7 @@ App::~App() {
     roots_.clear();
     for (auto& r : routines_) r->DestroyFrames();
     routines_.clear();
+    routineWakes_.stale = true;
     prefs_->Save();
     secure_->Save();
     while (!statics_.empty()) {
@@ -181,6 +182,7 @@ bool App::WaitOver(const RoutineState& s) const {
 }
 
 void App::Resume(RoutineState& s) {
+    routineWakes_.stale = true;
     if (s.stack.empty()) {
         s.done = true;
         return;
@@ -189,6 +191,7 @@ void App::Resume(RoutineState& s) {
     s.wait = {};
     auto leaf = s.stack.back();
     leaf.resume();
+    routineWakes_.stale = true;  // again: the routine may have asked for the wakes meanwhile
     s.running = false;
     if (s.done || s.failed || s.stopped) s.DestroyFrames();
 }
@@ -204,6 +207,7 @@ RoutineHandle App::StartRoutine(Component* owner, Routine r) {
     owner->startedRoutines_ = true;
     auto s = std::allocate_shared<RoutineState>(detail::SmallBlockAllocator<RoutineState>{});
     s->id = ++nextRoutineId_;
+    s->app = this;
     s->owner = owner;
     s->ownerLife = owner;
     auto h = r.Release();
@@ -217,7 +221,7 @@ RoutineHandle App::StartRoutine(Component* owner, Routine r) {
 void App::StopRoutinesOf(Component* owner) {
     if (owner && !owner->startedRoutines_) return;
     for (auto& s : routines_)
-        if (s->owner == owner && !s->done && !s->stopped) RoutineHandle(s).Stop();
+        if (s->owner == owner) s->Stop();
 }
 
 void App::RunRoutines() {
@@ -228,7 +232,7 @@ void App::RunRoutines() {
         RoutineState* s = routines_[i].get();
         if (s->done || s->stopped || s->failed) continue;
         if (!s->ownerLife || !s->owner->isActiveAndEnabled()) {
-            RoutineHandle(routines_[i]).Stop();
+            s->Stop();
             continue;
         }
         if (WaitOver(*s)) Resume(*s);
@@ -385,6 +389,28 @@ void App::RemoveWakeSource(std::uint64_t id) {
     std::erase_if(wakeSources_, [id](const WakeSource& s) { return s.id == id; });
 }
 
+void App::RefreshRoutineWakes() const {
+    RoutineWakes w;
+    w.stale = false;
+    for (auto& s : routines_) {
+        if (s->done || s->stopped || s->failed) continue;
+        switch (s->wait.kind) {
+            case RoutineWait::Kind::Seconds:
+                if (!w.anySeconds || s->wait.wake < w.seconds) w.seconds = s->wait.wake;
+                w.anySeconds = true;
+                break;
+            case RoutineWait::Kind::Realtime:
+                if (!w.anyRealtime || s->wait.wake < w.realtime) w.realtime = s->wait.wake;
+                w.anyRealtime = true;
+                break;
+            default:
+                w.anyNow = true;
+                break;
+        }
+    }
+    routineWakes_ = w;
+}
+
 std::optional<double> App::NextWakeTime() const { return NextWakeTime(-1e300); }
 
 std::optional<double> App::NextWakeTime(double within) const {
@@ -396,20 +422,14 @@ std::optional<double> App::NextWakeTime(double within) const {
     };
     if (pendingScene_ || !destroyQueue_.empty())
         if (take(now)) return best;
-    for (auto& s : routines_) {
-        if (s->done || s->stopped || s->failed) continue;
-        switch (s->wait.kind) {
-            case RoutineWait::Kind::Seconds:
-                if (time_.timeScale > 0 && take(now + (s->wait.wake - time_.time) / time_.timeScale)) return best;
-                break;
-            case RoutineWait::Kind::Realtime:
-                if (take(s->wait.wake)) return best;
-                break;
-            default:
-                if (take(now)) return best;
-                break;
-        }
-    }
+    if (routineWakes_.stale) RefreshRoutineWakes();
+    // The earliest of each kind stands for its kind: every time is the same rising function of
+    // its wake.
+    if (routineWakes_.anyNow && take(now)) return best;
+    if (routineWakes_.anySeconds && time_.timeScale > 0 &&
+        take(now + (routineWakes_.seconds - time_.time) / time_.timeScale))
+        return best;
+    if (routineWakes_.anyRealtime && take(routineWakes_.realtime)) return best;
     for (const WakeSource& s : wakeSources_) {
         std::optional<double> t;
         try {

@@ -140,6 +140,7 @@ private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
+    friend struct RoutineState;
     void RunUpdates(bool late);
     void RunRoutines();
     void Resume(RoutineState& s);
@@ -168,6 +169,17 @@ private:
 
     std::vector<std::shared_ptr<RoutineState>> routines_;
     std::uint64_t nextRoutineId_ = 0;
+    // The routines' earliest wake, for fast-forwarding: worked out again only after a routine ran
+    // (its wait changed or it ended) or was stopped; most frames no routine does either.
+    struct RoutineWakes {
+        bool stale = true;
+        bool anyNow = false;  // a wait for a frame or a condition
+        bool anySeconds = false, anyRealtime = false;
+        double seconds = 0;   // earliest wake on the scaled clock
+        double realtime = 0;  // earliest wake on the unscaled clock
+    };
+    mutable RoutineWakes routineWakes_;
+    void RefreshRoutineWakes() const;
 
     // Held by pointer so a pass runs them in place while systems are added; a removed one is
     // dropped after the pass (a pass still runs one removed during it, as it was listed).

@@ -93,17 +93,21 @@ void RoutineState::DestroyFrames() {
     }
 }
 
+void RoutineState::Stop() {
+    if (done || stopped) return;
+    stopped = true;
+    if (app) app->routineWakes_.stale = true;
+    if (!running) DestroyFrames();
+}
+
 bool RoutineHandle::Running() const {
-    auto s = s_.lock();
-    return s && !s->done && !s->stopped && !s->failed;
+    if (s_.expired()) return false;
+    return !state_->done && !state_->stopped && !state_->failed;
 }
 
 void RoutineHandle::Stop() const {
-    auto s = s_.lock();
-    if (!s || s->done || s->stopped) return;
-    s->stopped = true;
-    // A routine that stops itself is cleaned up once it has suspended.
-    if (!s->running) s->DestroyFrames();
+    // Held while its frames go: their locals may drop the last other owner.
+    if (auto s = s_.lock()) s->Stop();
 }
 
 namespace detail {

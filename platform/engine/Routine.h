@@ -19,6 +19,7 @@
 
 namespace engine {
 
+class App;
 class Component;
 struct RoutineState;
 
@@ -76,6 +77,7 @@ struct RoutineWait {
 
 struct RoutineState {
     std::uint64_t id = 0;
+    App* app = nullptr;  // told when the routine stops, so its wake leaves the app's earliest
     Component* owner = nullptr;
     Ref<Component> ownerLife;
     // [0] the routine started, back() the one running
@@ -86,19 +88,24 @@ struct RoutineState {
     bool stopped = false;
     bool failed = false;
     void DestroyFrames();
+    // Stops a routine that has not ended; one that stops itself is cleaned up once it suspends.
+    void Stop();
 };
 
 // A started routine; stopping through it is safe after the routine has ended.
 class RoutineHandle {
 public:
     RoutineHandle() = default;
-    explicit RoutineHandle(std::weak_ptr<RoutineState> s) : s_(std::move(s)) {}
+    explicit RoutineHandle(const std::shared_ptr<RoutineState>& s) : s_(s), state_(s.get()) {}
     bool Running() const;
     void Stop() const;
     explicit operator bool() const { return Running(); }
 
 private:
     std::weak_ptr<RoutineState> s_;
+    // Read while s_ is not expired: states live and go on their app's thread, so a look needs
+    // no lock (asked every frame by those who wait on a routine).
+    RoutineState* state_ = nullptr;
 };
 
 namespace detail {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -192,6 +193,61 @@ TEST_F(RoutineTest, FastForwardJumpsToTheNextWakeKeepingOrder) {
     EXPECT_LT(frames, 100) << "40 s at 60 fps would take 2400 frames";
 }
 
+
+Routine WaitFor(double seconds) { co_await WaitForSeconds(seconds); }
+Routine WaitForReal(double seconds) { co_await WaitForSecondsRealtime(seconds); }
+Routine WaitAFrame() { co_await NextFrame(); }
+// Asks for the app's wakes while it runs, then waits: the answer must not outlive the wait.
+Routine AsksThenWaits(App* app, double seconds) {
+    (void)app->NextWakeTime();
+    co_await WaitForSeconds(seconds);
+}
+
+// The earliest wake is kept between frames; every way a routine's wait can change must show.
+TEST_F(RoutineTest, EarliestWakeFollowsEveryChangeOfTheRoutines) {
+    auto dueIn = [&]() -> std::optional<double> {
+        auto w = app.NextWakeTime();
+        if (!w) return std::nullopt;
+        return *w - app.time().unscaledTime;
+    };
+    auto near = [](std::optional<double> got, double want) { return got && std::abs(*got - want) < 1e-6; };
+    Host* other = GameObject::Create("other")->AddComponent<Host>();
+
+    EXPECT_FALSE(dueIn().has_value());
+    host->StartCoroutine(WaitFor(5));
+    auto soon = other->StartCoroutine(WaitFor(3));
+    EXPECT_TRUE(near(dueIn(), 3));
+    soon.Stop();
+    EXPECT_TRUE(near(dueIn(), 5)) << "a stopped routine's wake was kept";
+
+    host->StartCoroutine(WaitAFrame());
+    EXPECT_TRUE(near(dueIn(), 0));
+    Tick();
+    EXPECT_TRUE(near(dueIn(), 5 - 1.0 / 60)) << "an ended routine's wake was kept";
+
+    other->StartCoroutine(AsksThenWaits(&app, 2));
+    EXPECT_TRUE(near(dueIn(), 2)) << "a wait set after a look from inside the routine was missed";
+
+    GameObject::Destroy(other->gameObject());
+    Tick();
+    EXPECT_TRUE(near(dueIn(), 5 - 2.0 / 60)) << "the routines of a destroyed owner still counted";
+    other = GameObject::Create("other2")->AddComponent<Host>();
+    other->StartCoroutine(WaitFor(1));
+    other->gameObject()->SetActive(false);
+    Tick();
+    EXPECT_TRUE(near(dueIn(), 5 - 3.0 / 60)) << "the routines of a disabled owner still counted";
+
+    // Scaled waits follow the clock's scale as it is when asked; unscaled ones do not.
+    app.time().timeScale = 0.5f;
+    const double left = 5 - 3.0 / 60;
+    EXPECT_TRUE(near(dueIn(), left / 0.5));
+    host->StartCoroutine(WaitForReal(4));
+    EXPECT_TRUE(near(dueIn(), 4));
+    app.time().timeScale = 0;
+    EXPECT_TRUE(near(dueIn(), 4));
+    host->StopAllCoroutines();
+    EXPECT_FALSE(dueIn().has_value());
+}
 
 // Frames of several sizes made and freed in turns: each keeps its own locals across its waits.
 template <int N>

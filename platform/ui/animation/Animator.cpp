@@ -57,9 +57,10 @@ struct AnimatorSystem {
             std::optional<double> best;
             const double now = app.time().unscaledTime;
             for (auto& a : animators) {
-                if (!a || !a->isActiveAndEnabled()) continue;
+                if (!a) continue;
+                // Most animators here are trigger sinks with nothing ever due: asked first.
                 auto due = a->NextDue();
-                if (!due) continue;
+                if (!due || !a->isActiveAndEnabled()) continue;
                 double at;
                 if (*due <= 0) at = now;
                 else if (a->unscaledTime) at = now + *due;
