@@ -1,6 +1,7 @@
 #include "platform/engine/Math.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace engine {
@@ -47,6 +48,13 @@ Quat Quat::AngleAxis(float deg, Vec3 a) {
 
 Quat Quat::Euler(Vec3 d) {
     // Z first, then X, then Y (rotation = Y * X * Z)
+    if (d.x == 0 && d.y == 0) {
+        // A turn about Z alone (a card on the table): Y * X is then one of four products of
+        // signed zeros, made once by the same steps.
+        static const Quat kUpright[4] = {AxisTurn(0.f, 1) * AxisTurn(0.f, 0), AxisTurn(0.f, 1) * AxisTurn(-0.f, 0),
+                                         AxisTurn(-0.f, 1) * AxisTurn(0.f, 0), AxisTurn(-0.f, 1) * AxisTurn(-0.f, 0)};
+        return kUpright[(std::signbit(d.y) ? 2 : 0) + (std::signbit(d.x) ? 1 : 0)] * AxisTurn(d.z, 2);
+    }
     return AxisTurn(d.y, 1) * AxisTurn(d.x, 0) * AxisTurn(d.z, 2);
 }
 

@@ -82,7 +82,9 @@ void Transform::SetPosition(Vec3 w) {
 }
 
 void Transform::SetLocalEulerAngles(Vec3 e) {
-    localEuler_ = {NormalizeAngle(e.x), NormalizeAngle(e.y), NormalizeAngle(e.z)};
+    // Zeros (of either sign) are their own tidy angle, and most turns leave two axes at zero.
+    auto tidy = [](float a) { return a == 0 ? a : NormalizeAngle(a); };
+    localEuler_ = {tidy(e.x), tidy(e.y), tidy(e.z)};
     localRotation_ = Quat::Euler(localEuler_);
     turned_ = !localRotation_.IsIdentity();
     eulerStale_ = false;

@@ -21,7 +21,7 @@ TEST(MathTest, EulerIsExactlyTheProductOfItsThreeAxisTurns) {
                                     -90.f, -180.f, -359.f, 725.f, 33.3f};
     for (float x : angles)
         for (float y : angles)
-            for (float z : {0.f, -0.f, 45.f, -135.f, 180.f}) {
+            for (float z : {0.f, -0.f, 1e-7f, -0.001f, 7.3f, 45.f, -135.f, 180.f, 359.9f, 725.f}) {
                 const Quat expected =
                     Quat::AngleAxis(y, {0, 1, 0}) * Quat::AngleAxis(x, {1, 0, 0}) * Quat::AngleAxis(z, {0, 0, 1});
                 const Quat got = Quat::Euler({x, y, z});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,62 @@ TEST(AnimationCurveTest, ClampsOutsideItsKeysAndKeepsKeysSorted) {
     AnimationCurve one{{0.5f, 7}};
     EXPECT_EQ(one.Evaluate(0), 7);
     EXPECT_EQ(one.Evaluate(1), 7);
+}
+
+// The segment of a time is the pair of keys around it: at a key, the segment that starts there.
+// Tweens and the simulator's replays rely on every value being the same to the bit, so each
+// curve is checked against that definition at, and a float step either side of, every key and
+// on a fine grid between them.
+TEST(AnimationCurveTest, EveryTimeIsEvaluatedOnTheSegmentAroundIt) {
+    auto byDefinition = [](const AnimationCurve& c, float t) {
+        const auto& k = c.keys();
+        if (t <= k.front().time) return k.front().value;
+        if (t >= k.back().time) return k.back().value;
+        std::size_t j = 0;
+        while (!(k[j].time <= t && t < k[j + 1].time)) ++j;
+        const ui::Keyframe& a = k[j];
+        const ui::Keyframe& b = k[j + 1];
+        const float dt = b.time - a.time;
+        const float s = (t - a.time) / dt;
+        const float s2 = s * s, s3 = s2 * s;
+        const float h00 = 2 * s3 - 3 * s2 + 1;
+        const float h10 = s3 - 2 * s2 + s;
+        const float h01 = -2 * s3 + 3 * s2;
+        const float h11 = s3 - s2;
+        return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
+    };
+    const AnimationCurve uneven{{0, 0, 2}, {0.1f, 0.9f, -1}, {0.15f, 0.2f, 0, 5}, {0.6f, 1.4f, 0}, {2, 1, 0.5f}};
+    const std::vector<std::pair<const char*, const AnimationCurve*>> curves = {
+        {"linear", &AnimationCurve::Linear()},           {"strong in-out", &AnimationCurve::StrongInOut()},
+        {"strong out", &AnimationCurve::StrongOut()},     {"in-back", &AnimationCurve::InBack()},
+        {"wobble", &AnimationCurve::Wobble()},           {"in-out", &AnimationCurve::InOut()},
+        {"uneven keys past 1", &uneven},
+    };
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const auto& [name, c] : curves) {
+        std::vector<float> times;
+        for (const auto& k : c->keys())
+            times.insert(times.end(), {k.time, std::nextafter(k.time, -1.0f), std::nextafter(k.time, 3.0f)});
+        for (int i = -10; i <= 2010; ++i) times.push_back(static_cast<float>(i) / 1000);
+        for (float t : times) {
+            const float got = c->Evaluate(t), want = byDefinition(*c, t);
+            EXPECT_TRUE(same(got, want)) << name << " at " << t << ": " << got << " instead of " << want;
+        }
+    }
+}
+
+// A time that is not a number gives a number or NaN, never a read past the keys.
+TEST(AnimationCurveTest, NotANumberStaysWithinTheKeys) {
+    const float nan = std::nanf("");
+    const std::vector<std::pair<const char*, AnimationCurve>> curves = {
+        {"one key", AnimationCurve{{0.5f, 7}}},
+        {"two keys", AnimationCurve{{0, 0}, {1, 1}}},
+        {"six keys", AnimationCurve::StrongOut()},
+    };
+    for (const auto& [name, c] : curves) {
+        const float v = c.Evaluate(nan);
+        EXPECT_TRUE(std::isnan(v) || v == c.keys().back().value) << name << ": " << v;
+    }
 }
 
 TEST(EasingTest, NamedAndCustomEasesStartAtZeroAndEndAtTheirEnd) {

@@ -22,13 +22,14 @@ void AnimationCurve::AddKey(Keyframe k) {
 float AnimationCurve::Evaluate(float t) const {
     if (keys_.empty()) return 0;
     if (t <= keys_.front().time) return keys_.front().value;
-    if (t >= keys_.back().time) return keys_.back().value;
-    // Strictly inside the keys: with two keys (most named curves) the segment is the only one.
-    auto it = keys_.size() == 2 ? keys_.begin() + 1
-                                : std::upper_bound(keys_.begin(), keys_.end(), t,
-                                                   [](float v, const Keyframe& k) { return v < k.time; });
-    const Keyframe& b = *it;
-    const Keyframe& a = *(it - 1);
+    if (t >= keys_.back().time || keys_.size() < 2) return keys_.back().value;
+    // Strictly inside the keys: the segment starts at the last key at or before t. The curves
+    // have a few keys and tweens spend most of their time late in them, so the look goes back
+    // from the end (a NaN stops at once, on the last segment).
+    std::size_t i = keys_.size() - 2;
+    while (i > 0 && t < keys_[i].time) --i;
+    const Keyframe& a = keys_[i];
+    const Keyframe& b = keys_[i + 1];
     const float dt = b.time - a.time;
     if (dt <= 0) return b.value;
     const float s = (t - a.time) / dt;

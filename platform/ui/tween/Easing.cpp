@@ -35,8 +35,7 @@ Easing::Easing(std::shared_ptr<const AnimationCurve> curve) : type_(EaseType::Cu
     }
 }
 
-float Easing::Evaluate(float t) const {
-    if (curve_) return curve_->Evaluate(t);
+float Easing::EvaluateFormula(float t) const {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     switch (type_) {

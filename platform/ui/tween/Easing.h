@@ -26,12 +26,13 @@ public:
     Easing(const AnimationCurve& curve);
     Easing(std::shared_ptr<const AnimationCurve> curve);
 
-    float Evaluate(float t) const;
+    float Evaluate(float t) const { return curve_ ? curve_->Evaluate(t) : EvaluateFormula(t); }
     EaseType type() const { return type_; }
     // The curve when the easing is curve based (all but OutBack, InOutSine, OutQuad).
     const AnimationCurve* curve() const { return curve_; }
 
 private:
+    float EvaluateFormula(float t) const;
     EaseType type_ = EaseType::Linear;
     const AnimationCurve* curve_ = nullptr;
     std::shared_ptr<const AnimationCurve> owned_;
