@@ -185,6 +185,7 @@ void App::Resume(RoutineState& s) {
     routineWakes_.stale = true;
     if (s.stack.empty()) {
         s.done = true;
+        routinesEnded_ = true;
         return;
     }
     s.running = true;
@@ -193,7 +194,10 @@ void App::Resume(RoutineState& s) {
     leaf.resume();
     routineWakes_.stale = true;  // again: the routine may have asked for the wakes meanwhile
     s.running = false;
-    if (s.done || s.failed || s.stopped) s.DestroyFrames();
+    if (s.done || s.failed || s.stopped) {
+        routinesEnded_ = true;
+        s.DestroyFrames();
+    }
 }
 
 RoutineHandle App::StartRoutine(Component* owner, Routine r) {
@@ -237,10 +241,14 @@ void App::RunRoutines() {
         }
         if (WaitOver(*s)) Resume(*s);
     }
+    // Most frames no routine ends: the sweep is then left out.
+    if (!routinesEnded_) return;
+    routinesEnded_ = false;
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const std::shared_ptr<RoutineState>& s) {
+                                   [this](const std::shared_ptr<RoutineState>& s) {
                                        if (s->done || s->stopped || s->failed) {
                                            if (!s->running) s->DestroyFrames();
+                                           else routinesEnded_ = true;  // swept once it is back
                                            return !s->running;
                                        }
                                        return false;
@@ -360,6 +368,7 @@ void App::RemoveSystem(std::uint64_t id) {
 
 void App::RunSystems(Phase p) {
     auto& ph = systems_[static_cast<int>(p)];
+    if (ph.list.empty()) return;
     // The systems listed when the pass began: those added meanwhile come after n, and one
     // removed meanwhile carries a later removal number.
     const std::size_t n = ph.list.size();

@@ -179,6 +179,8 @@ private:
         double realtime = 0;  // earliest wake on the unscaled clock
     };
     mutable RoutineWakes routineWakes_;
+    // Whether a listed routine has ended (done, stopped or failed) and waits to be swept out.
+    bool routinesEnded_ = false;
     void RefreshRoutineWakes() const;
 
     // Held by pointer so a pass runs them in place while systems are added; a removed one is

@@ -96,7 +96,10 @@ void RoutineState::DestroyFrames() {
 void RoutineState::Stop() {
     if (done || stopped) return;
     stopped = true;
-    if (app) app->routineWakes_.stale = true;
+    if (app) {
+        app->routineWakes_.stale = true;
+        app->routinesEnded_ = true;
+    }
     if (!running) DestroyFrames();
 }
 

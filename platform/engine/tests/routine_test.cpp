@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,61 @@ TEST_F(RoutineTest, EarliestWakeFollowsEveryChangeOfTheRoutines) {
     EXPECT_TRUE(near(dueIn(), 4));
     host->StopAllCoroutines();
     EXPECT_FALSE(dueIn().has_value());
+}
+
+Routine EndsAtOnce() { co_return; }
+Routine StopsOther(RoutineHandle* other) {
+    co_await NextFrame();
+    other->Stop();
+}
+Routine Throws() {
+    co_await NextFrame();
+    throw std::runtime_error("bad");
+}
+Routine StopsItself(Host* h) {
+    co_await NextFrame();
+    h->StopAllCoroutines();
+    co_await NextFrame();
+}
+
+// Ended routines leave the list in the frame they end in (or the next one when they end between
+// frames), however they end, while a routine still waiting stays.
+TEST_F(RoutineTest, EveryWayOfEndingLeavesTheList) {
+    struct Case {
+        const char* name;
+        std::function<void(Host*)> begin;  // starts the routine(s) that end on the owner
+        std::function<void(Host*)> between;  // runs after the first frame
+    };
+    RoutineHandle victim;
+    const std::vector<Case> cases = {
+        {"ends on its own", [](Host* o) { o->StartCoroutine(WaitAFrame()); }, nullptr},
+        {"ends as it starts", [](Host* o) { o->StartCoroutine(EndsAtOnce()); }, nullptr},
+        {"stopped between frames", [&](Host* o) { victim = o->StartCoroutine(WaitFor(9)); },
+         [&](Host*) { victim.Stop(); }},
+        {"stopped by another routine",
+         [&](Host* o) {
+             victim = o->StartCoroutine(WaitFor(9));
+             o->StartCoroutine(StopsOther(&victim));
+         },
+         nullptr},
+        {"stops itself", [](Host* o) { o->StartCoroutine(StopsItself(o)); }, nullptr},
+        {"throws", [](Host* o) { o->StartCoroutine(Throws()); }, nullptr},
+        {"owner destroyed", [](Host* o) { o->StartCoroutine(WaitFor(9)); },
+         [](Host* o) { GameObject::Destroy(o->gameObject()); }},
+        {"owner deactivated", [](Host* o) { o->StartCoroutine(WaitFor(9)); },
+         [](Host* o) { o->gameObject()->SetActive(false); }},
+    };
+    auto keeper = host->StartCoroutine(WaitFor(1000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* owner = GameObject::Create(c.name)->AddComponent<Host>();
+        c.begin(owner);
+        Tick();
+        if (c.between) c.between(owner);
+        Tick(2);
+        EXPECT_EQ(app.runningRoutines(), 1u);
+        EXPECT_TRUE(keeper.Running());
+    }
 }
 
 // Frames of several sizes made and freed in turns: each keeps its own locals across its waits.
