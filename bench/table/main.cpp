@@ -172,6 +172,7 @@ void BM_ShelemRandomPlayout(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(actions) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ShelemRandomPlayout);
+BENCHMARK(BM_ShelemRandomPlayout)->Iterations(300);
 
 struct HokmTable {
     engine::App app{QuietApp("bench-hokm")};
@@ -232,6 +233,7 @@ void BM_HokmRandomPlayout(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(actions) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HokmRandomPlayout);
+BENCHMARK(BM_HokmRandomPlayout)->Iterations(300);
 
 // ---------------------------------------------------------------- the bots
 
@@ -264,6 +266,8 @@ void BM_ShelemBotRound(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(rounds) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ShelemBotRound);
+// A fixed count of rounds (the same deals every run) for instruction counts under callgrind.
+BENCHMARK(BM_ShelemBotRound)->Iterations(300);
 
 void BM_HokmBotHand(benchmark::State& state) {
     HokmTable t;
@@ -276,6 +280,7 @@ void BM_HokmBotHand(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(hands) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HokmBotHand);
+BENCHMARK(BM_HokmBotHand)->Iterations(300);
 
 // ---------------------------------------------------------------- through the scene
 

@@ -195,7 +195,7 @@ std::optional<AbstractRuleBasedPlayer::PlayedCardFacts> AbstractRuleBasedPlayer:
     CurrentPlayerId = seat;
     if (auto& copy = PlayerCards[seat]) {
         auto it = std::find(copy->begin(), copy->end(), card);
-        if (it != copy->end()) copy->erase(it);
+        if (it != copy->end()) short_lists::EraseAt(*copy, it);
     }
     DropMasks();
     const Suits suit = SuitOf(card);
@@ -504,9 +504,14 @@ void AbstractRuleBasedPlayer::ReadSeatFacts(int seat) {
     // The suits held, jokers as the trump (a byte that is no card has no suit).
     constexpr std::uint64_t kSpades = 0x1111111111111ull;  // bytes 0, 4, ... 48
     constexpr std::uint64_t kJokers = std::uint64_t{3} << Card::JokerValueB;
-    unsigned suits = 0;
-    for (int s = 0; s < 4; ++s)
-        if (mask & (kSpades << s)) suits |= 1u << s;
+    // A plain card's bit sits at its suit's place mod 4: folding the plain cards by multiples of
+    // four leaves a bit per suit held.
+    std::uint64_t plain = mask & (kSpades * 0xF);
+    plain |= plain >> 32;
+    plain |= plain >> 16;
+    plain |= plain >> 8;
+    plain |= plain >> 4;
+    unsigned suits = static_cast<unsigned>(plain & 0xF);
     const int trump = static_cast<int>(facts_.trump);
     if ((mask & kJokers) && trump >= 0 && trump < 4) suits |= 1u << trump;
     facts_.handSuits = suits;

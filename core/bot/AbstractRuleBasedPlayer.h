@@ -23,6 +23,7 @@
 #include "core/cards/CardEnums.h"
 #include "core/constants/Constants.h"
 #include "core/data/AbstractDataManager.h"
+#include "core/data/ShortLists.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
@@ -213,21 +214,8 @@ protected:
             return;
         list.assign(from, from + n);
     }
-    // n bytes alike; the lists are short, so eight at a time inline beats a call.
     [[gnu::always_inline]] static bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
-        auto word = [](const std::uint8_t* p) {
-            std::uint64_t w;
-            std::memcpy(&w, p, sizeof w);
-            return w;
-        };
-        if (n >= 8) {
-            for (std::size_t i = 0; i + 8 < n; i += 8)
-                if (word(a + i) != word(b + i)) return false;
-            return word(a + n - 8) == word(b + n - 8);
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            if (a[i] != b[i]) return false;
-        return true;
+        return short_lists::SameBytes(a, b, n);
     }
     // Bits per byte of a list (bytes from 64 up have none); `cardsOnly` tells all are cards.
     static std::uint64_t MaskOf(const Cards& list, bool& cardsOnly) {

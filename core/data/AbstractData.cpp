@@ -7,6 +7,7 @@
 #include "core/constants/Log.h"
 #include "core/data/RecordReader.h"
 #include "core/data/RecordWriter.h"
+#include "core/data/ShortLists.h"
 #include "platform/engine/Log.h"
 
 namespace {
@@ -49,7 +50,7 @@ void AbstractData::PlayCard(std::uint8_t selectedCard) {
     *slot = selectedCard;
     Cards& hand = *PlayerCards(CurrentTurnPlayerId);
     auto it = std::find(hand.begin(), hand.end(), selectedCard);
-    if (it != hand.end()) hand.erase(it);
+    if (it != hand.end()) short_lists::EraseAt(hand, it);
 }
 
 std::uint8_t AbstractData::GetPlayedCard(int player) const {

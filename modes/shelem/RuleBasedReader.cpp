@@ -226,6 +226,12 @@ RuleBasedReader::Cards RuleBasedReader::RequestDiscard(GameMode mode) {
 
     Cards result;
     result.reserve(static_cast<std::size_t>(std::max(config->NUMBER_OF_DISCARDS, 0)));
+    const bool allCards =
+        std::all_of(MyCards.begin(), MyCards.end(), [](std::uint8_t c) { return Card::IsCardValue(c); });
+    if (allCards && MyCards.size() <= kMaxTakenHand) {
+        TakeLowestCards(config->NUMBER_OF_DISCARDS, T, result);
+        return result;
+    }
     for (int i = 0; i < config->NUMBER_OF_DISCARDS; ++i) {
         const std::uint8_t card = PopLowestCard(Suits::NoSuits, T, mode);
         // A short hand gives fewer discards rather than a "no card" among them.
@@ -234,4 +240,57 @@ RuleBasedReader::Cards RuleBasedReader::RequestDiscard(GameMode mode) {
         engine::Debug::Log([&] { return "Discarded " + Card::GetDescription(card); });
     }
     return result;
+}
+
+void RuleBasedReader::TakeLowestCards(int count, Suits trump, Cards& result) {
+    // PopLowestCard again and again, with the parts of GetCardValue that hold while the cards
+    // are taken worked out once per card; the suit counts and the third level are added at each
+    // take. The cards keep their hand order, so a tie goes to the same card.
+    const std::size_t n = MyCards.size();
+    std::array<std::uint8_t, kMaxTakenHand> cards{};
+    std::array<int, kMaxTakenHand> fixed{};
+    std::array<std::uint8_t, kMaxTakenHand> suitOf{};
+    std::array<bool, kMaxTakenHand> taken{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t c = MyCards[i];
+        cards[i] = c;
+        const Suits suit = Card::GetSuit(c);
+        const int rank = static_cast<int>(Card::GetRank(c));
+        int value = rank >= 0 && rank < static_cast<int>(NormalValues.size()) ? NormalValues[rank] : 0;
+        if (suit == trump) value += HOKM_LEVEL_OFFSET;
+        fixed[i] = value + FIRST_LEVEL_OFFSET * FirstLevelValue[c];
+        suitOf[i] = static_cast<std::uint8_t>(Of(suit));
+    }
+    for (int k = 0; k < count; ++k) {
+        std::size_t chosen = n;
+        int lowest = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (taken[i]) continue;
+            const int s = suitOf[i];
+            const int v = fixed[i] + SECOND_LEVEL_OFFSET * CountsOfSuits[s] + ThirdLevelValue[s];
+            if (chosen == n || v < lowest) {
+                chosen = i;
+                lowest = v;
+            }
+        }
+        if (chosen == n) {
+            // Nothing left: the same report as PopLowestCard's.
+            engine::Debug::LogError("Couldn't find lowest card for this suit " + ToString(Suits::NoSuits));
+            break;
+        }
+        taken[chosen] = true;
+        const std::uint8_t card = cards[chosen];
+        const int s = suitOf[chosen];
+        const Ranks rank = Card::GetRank(card);
+        if (rank == Ranks::Five) ThirdLevelValue[s] += 1;
+        else if (rank == Ranks::Ten || rank == Ranks::Ace) ThirdLevelValue[s] += 2;
+        CountsOfSuits[s] -= 1;
+        result.push_back(card);
+        engine::Debug::Log([&] { return "Discarded " + Card::GetDescription(card); });
+    }
+    // The hand keeps what was not taken, in its order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!taken[i]) MyCards[kept++] = cards[i];
+    MyCards.resize(kept);
 }

@@ -58,6 +58,9 @@ public:
     int GetCardValue(std::uint8_t card, GameMode mode, Suits trump);
 
 private:
+    // The discards of a hand of cards only, up to this size, taken by TakeLowestCards.
+    static constexpr std::size_t kMaxTakenHand = 32;
+    void TakeLowestCards(int count, Suits trump, Cards& result);
     static int Of(Suits suit) { return std::clamp(static_cast<int>(suit), 0, kLastSuit); }
     bool Holds(std::uint8_t card) const;
     std::string NameOf(int seat) const;
