@@ -5,6 +5,7 @@
 #include "app/AppScenes.h"
 #include "core/animation/CardAnimator.h"
 #include "core/cards/Card.h"
+#include "core/table/AbstractGame.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/OffscreenCanvas.h"
 #include "platform/render/input/InputDispatcher.h"
@@ -110,6 +111,27 @@ TEST_P(TableClickTest, APressHeldWhileANewDealStartsClicksNothing) {
         t.input.Click(t.a, *t.canvas.layout(), t.spot);
         EXPECT_EQ(t.clicked, std::vector<Card*>{made});
     }
+}
+
+// The back key opens the table's settings, and only while the table is on.
+TEST_P(TableClickTest, TheBackKeyOpensTheSettingsWhileTheTableIsOn) {
+    ClickedTable t(GetParam());
+    for (int frame = 0; frame < 30; ++frame) t.a.tick(1.0f / 60);
+    auto* game = engine::GameObject::FindObjectOfType<AbstractGame>();
+    ASSERT_NE(game, nullptr);
+    engine::GameObject* settings = game->SettingCanvas.get();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->activeSelf());
+
+    game->SetEnabled(false);
+    t.input.KeyDown(t.a, engine::Key::Escape);
+    t.a.tick(1.0f / 60);
+    EXPECT_FALSE(settings->activeSelf());
+
+    game->SetEnabled(true);
+    t.input.KeyDown(t.a, engine::Key::Escape);
+    t.a.tick(1.0f / 60);
+    EXPECT_TRUE(settings->activeSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(SinglePlayerTables, TableClickTest, ::testing::Values("SinglePlayerShelem", "SinglePlayerHokm"),

@@ -1,6 +1,8 @@
 #include "core/cards/Card.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "core/constants/Constants.h"
 #include "platform/engine/App.h"
@@ -89,10 +91,31 @@ void Card::SetCardValue(std::uint8_t value) {
     return r;
 }
 
+namespace {
+// Equal texts, for the sprite and card names the hand checks compare many times a turn: up to 32
+// bytes are compared as words without a call.
+[[gnu::always_inline]] inline bool SameText(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    auto word = [](const char* at) {
+        std::uint64_t w;
+        std::memcpy(&w, at, sizeof w);
+        return w;
+    };
+    if (n >= 8 && n <= 16) return word(p) == word(q) && word(p + n - 8) == word(q + n - 8);
+    if (n > 16 && n <= 32)
+        return word(p) == word(q) && word(p + 8) == word(q + 8) && word(p + n - 16) == word(q + n - 16) &&
+               word(p + n - 8) == word(q + n - 8);
+    return n == 0 || std::memcmp(p, q, n) == 0;
+}
+}  // namespace
+
 bool Card::ShowsBack(const std::string& sprite) {
     if (faceUp || card_value != 255 || Suit != Suits::NoSuits || Rank != Ranks::NoRanks) return false;
     const ui::SpriteRenderer* r = Renderer();
-    return !r || r->sprite == sprite;
+    return !r || SameText(r->sprite, sprite);
 }
 
 bool Card::ShowsFace(std::uint8_t value, const std::string& sprite, int order) {
@@ -100,7 +123,7 @@ bool Card::ShowsFace(std::uint8_t value, const std::string& sprite, int order) {
         return false;
     const ui::SpriteRenderer* r = Renderer();
     const engine::GameObject* go = gameObject();
-    return r && go && r->sortingOrder == order && r->sprite == sprite && go->name == PlainCardName(value);
+    return r && go && r->sortingOrder == order && SameText(r->sprite, sprite) && SameText(go->name, PlainCardName(value));
 }
 
 void Card::SetFaceUp(bool value) {

@@ -23,6 +23,7 @@
 #include "core/widgets/ScoreEffect.h"
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/net/Client.h"
 #include "platform/ui/animation/Animator.h"
@@ -102,6 +103,8 @@ void AbstractGame::Awake() {
 }
 
 void AbstractGame::OnEnable() {
+    // The back key opens the settings while the table is on.
+    engine::Input::Of(gameObject()->app()).backPressed.Add([this] { SetShown(SettingCanvas, true); }, this);
     PlayFabOperation* gateway = PlayFabOperation::instance();
     if (!gateway) return;
     gateway->ShowMessage.Add([this](const std::string& m, bool ok) { ShowMessage(m, ok); }, this);
@@ -119,6 +122,7 @@ void AbstractGame::OnEnable() {
 void AbstractGame::OnDisable() { StopSubscriptions(); }
 
 void AbstractGame::StopSubscriptions() {
+    if (engine::GameObject* go = gameObject()) engine::Input::Of(go->app()).backPressed.RemoveOwner(this);
     // Only a gateway or hub that is still the live instance can be touched: a destroyed one has
     // already stopped being it.
     if (PlayFabOperation* gateway = PlayFabOperation::instance(); gateway && gateway == subscribedGateway_)
@@ -250,9 +254,11 @@ void AbstractGame::DisplayCards(bool server) {
     if (!AmISpectator) {
         CardPlayer* local = LocalPlayer();
         if (const auto* hand = DataManager->PlayerCards(local, server)) {
-            std::vector<std::uint8_t> shown = *hand;
-            if (gameState == GameState::DealCards && shown.size() > 5) shown.resize(5);
-            local->ShowPlayerCards(shown);
+            // Dealing shows the first five; otherwise the hand as it stands, without a copy.
+            if (gameState == GameState::DealCards && hand->size() > 5)
+                local->ShowPlayerCards(std::vector<std::uint8_t>(hand->begin(), hand->begin() + 5));
+            else
+                local->ShowPlayerCards(*hand);
         }
         if (gameState == GameState::WaitForLeader && Animator)
             Animator->RepositionCardsForLeader(local, DataManager->DrawPoolOfCards(false), false, 2);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/cards/Card.h"
@@ -91,6 +92,43 @@ TEST_F(CardComponentTest, ClickRaisesTheCardEvent) {
     card->SetClickEvent(tableClick);
     card->OnCardClicked();
     EXPECT_EQ(clicked, std::vector<Card*>{card});
+}
+
+// The hand checks take a card for shown only when its sprite and name match to the last byte:
+// texts of every length around the word sizes, each changed at every position, and cut short.
+TEST_F(CardComponentTest, ShownChecksCompareWholeTexts) {
+    for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 24u, 31u, 32u, 33u, 40u}) {
+        std::string sprite;
+        for (std::size_t i = 0; i < n; ++i) sprite += static_cast<char>('a' + i % 26);
+        SCOPED_TRACE("sprite of " + std::to_string(n) + " bytes");
+        renderer->sprite = sprite;
+        EXPECT_TRUE(card->ShowsBack(sprite));
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string other = sprite;
+            other[i] = '#';
+            EXPECT_FALSE(card->ShowsBack(other)) << "changed at " << i;
+        }
+        if (n > 0) {
+            EXPECT_FALSE(card->ShowsBack(sprite.substr(0, n - 1)));
+        }
+        EXPECT_FALSE(card->ShowsBack(sprite + "x"));
+    }
+
+    // Face up: the object's name is checked as fully as the sprite.
+    const std::uint8_t queenOfDiamonds = Card::GetValue(Ranks::Queen, Suits::Diamonds);
+    card->SetCardValue(queenOfDiamonds);
+    card->SetFaceUp(true);
+    renderer->sprite = "CardFront/0/42";
+    card->SetDisplayingOrder(3);
+    const std::string name = go->name;
+    ASSERT_TRUE(card->ShowsFace(queenOfDiamonds, "CardFront/0/42", 3));
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        go->name = name;
+        go->name[i] = '#';
+        EXPECT_FALSE(card->ShowsFace(queenOfDiamonds, "CardFront/0/42", 3)) << "name changed at " << i;
+    }
+    go->name = name + " ";
+    EXPECT_FALSE(card->ShowsFace(queenOfDiamonds, "CardFront/0/42", 3));
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/net/Client.h"
-#include "platform/engine/Input.h"
 #include "platform/ui/animation/Animator.h"
 #include "platform/ui/graphics/Camera.h"
 #include "platform/ui/kit/ModalWindow.h"
@@ -98,10 +97,6 @@ void Game::Start() {
     gameState = GameState::GameStarted;
     GameFlow();
     SetCurrentGameConfig(GAME_END_SCORE, gameTypeText_);
-}
-
-void Game::Update() {
-    if (engine::Input::GetKeyDown(engine::Key::Escape)) SetShown(SettingCanvas, true);
 }
 
 void Game::SetCurrentGameConfig(int end_score, const std::string& game_type) {

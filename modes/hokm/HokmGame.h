@@ -22,7 +22,6 @@ public:
     // The set-up at the first frame: options, data manager, names and colours, the first state.
     void Start() override;
     // The back key opens the settings.
-    void Update() override;
 
     // ---- table controller operations ----
     void GameFlow() override;

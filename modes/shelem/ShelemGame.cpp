@@ -27,7 +27,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/net/Client.h"
-#include "platform/engine/Input.h"
 #include "platform/ui/animation/Animator.h"
 #include "platform/ui/kit/ModalWindow.h"
 #include "platform/ui/kit/NotificationDialog.h"
@@ -147,10 +146,6 @@ void Game::Start() {
     gameState = GameState::GameStarted;
     GameFlow();
     SetCurrentGameConfig(GAME_END_SCORE, gameType, GameScoreType);
-}
-
-void Game::Update() {
-    if (engine::Input::GetKeyDown(engine::Key::Escape)) SetShown(SettingCanvas, true);
 }
 
 void Game::SetCurrentGameConfig(int end_score, const std::string& game_type, ScoreType score_type) {

@@ -47,7 +47,6 @@ public:
     // ---- lifecycle ----
     void Awake() override;
     void Start() override;
-    void Update() override;
 
     // ---- overrides of the table controller ----
     void GameFlow() override;
