@@ -2,7 +2,6 @@
 
 #include <array>
 #include <exception>
-#include <unordered_map>
 
 #include "core/cards/Card.h"
 #include "core/constants/Constants.h"
@@ -54,46 +53,20 @@ void AbstractCardAnimation::CallAnimationFunction(const AnimationFunc& func, Car
 
 engine::Routine AbstractCardAnimation::MoveCard() { return Run(weak_from_this().lock(), this); }
 
-namespace {
-
-// The tweens of each card's latest move, so the next move can stop exactly those: a flip or a
-// wobble running on the card is left alone (stopping a flip midway left the card squashed).
-struct CardMoveTweens {
-    std::unordered_map<const engine::GameObject*, std::array<ui::Tween, 3>> byCard;
-};
-
-std::array<ui::Tween, 3>& LatestMove(const engine::GameObject* go) {
-    auto& moves = engine::App::Current().Statics<CardMoveTweens>().byCard;
-    // Forget moves that are over, so the table does not grow with every card ever moved.
-    if (moves.size() > 256)
-        std::erase_if(moves, [](const auto& m) {
-            return !m.second[0].IsActive() && !m.second[1].IsActive() && !m.second[2].IsActive();
-        });
-    return moves[go];
-}
-
-// The card's latest move, if it has one on record.
-std::array<ui::Tween, 3>* FindLatestMove(const engine::GameObject* go) {
-    auto& moves = engine::App::Current().Statics<CardMoveTweens>().byCard;
-    auto it = moves.find(go);
-    return it == moves.end() ? nullptr : &it->second;
-}
-
-}  // namespace
-
-std::array<ui::Tween, 3>& AbstractCardAnimation::TakeOver(engine::GameObject* go) {
+std::array<ui::Tween, 3>& AbstractCardAnimation::TakeOver(Card* c) {
     // A move takes the card over: an earlier, longer move must not carry it back afterwards.
-    auto& latest = LatestMove(go);
-    for (const ui::Tween& t : latest) t.Kill();
-    return latest;
+    for (const ui::Tween& t : c->latestMove)
+        if (t.id()) t.Kill();
+    return c->latestMove;
 }
 
 void AbstractCardAnimation::Jump(Card* c) {
-    // A card with no move on record has nothing to stop, and needs no entry for a jump.
-    if (auto* latest = FindLatestMove(c->gameObject())) {
-        for (const ui::Tween& t : *latest) t.Kill();
-        *latest = {};
-    }
+    // A card with no move on record has nothing to stop.
+    for (ui::Tween& t : c->latestMove)
+        if (t.id()) {
+            t.Kill();
+            t = {};
+        }
     auto& t = c->transform();
     t.SetPosition({destination.x, destination.y, 0});
     t.SetRotation(rotation);
@@ -102,7 +75,7 @@ void AbstractCardAnimation::Jump(Card* c) {
 
 void AbstractCardAnimation::StartTweens(Card* c) {
     engine::GameObject* go = c->gameObject();
-    auto& latest = TakeOver(go);
+    auto& latest = TakeOver(c);
     latest = {MoveCard(go, {destination.x, destination.y, 0}, AnimationTime),
               ui::Tweener::RotateLocal(go, rotation.EulerAngles(), AnimationTime).SetEase(Ease()),
               ScaleDown ? ScaleCard(go, ScaleDownVector, AnimationTime) : ui::Tween{}};

@@ -70,7 +70,7 @@ public:
 private:
     static engine::Routine Run(std::shared_ptr<AbstractCardAnimation> keep, AbstractCardAnimation* self);
     // Stops the card's latest move; its entry, for the new move's tweens.
-    static std::array<ui::Tween, 3>& TakeOver(engine::GameObject* go);
+    static std::array<ui::Tween, 3>& TakeOver(Card* c);
     void Jump(Card* c);
     void StartTweens(Card* c);
 };

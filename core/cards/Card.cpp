@@ -204,6 +204,9 @@ void Card::ResetLike(const Card& templ) {
     Owner = templ.Owner;
     ClickEvent = templ.ClickEvent;
     faceUp = templ.faceUp;
+    // Copied only where it differs: a template is never moved, so this is mostly no work.
+    for (std::size_t i = 0; i < latestMove.size(); ++i)
+        if (latestMove[i].id() != templ.latestMove[i].id()) latestMove[i] = templ.latestMove[i];
     spriteRenderer = nullptr;
     SetEnabled(templ.enabled());
 }

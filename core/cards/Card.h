@@ -2,6 +2,7 @@
 // A card is one byte: rank * 4 + suit for 0..51, 52 and 53 the black and red jokers, 255 no card.
 // Ascending bytes sort by rank, then suit, jokers last. Card also is the component that shows one
 // card on the table.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
+#include "platform/ui/tween/Tween.h"
 
 class CardPlayer;
 namespace ui {
@@ -60,6 +62,9 @@ public:
     CardPlayer* Owner = nullptr;
     engine::Event<Card*> ClickEvent;
     bool faceUp = false;
+    // The tweens of the card's latest move (place, turn, scale), so the next move stops exactly
+    // those: a flip or a wobble running on the card is left alone.
+    std::array<ui::Tween, 3> latestMove{};
 
     void SetCardValue(std::uint8_t value);
     bool Compare(std::uint8_t value) const { return value == card_value; }
