@@ -311,13 +311,27 @@ bool AbstractRuleBasedPlayer::IsItBestInSuit(std::uint8_t card) {
     // A joker outranks every plain card of its suit.
     if (Card::IsJoker(card) || suit == Suits::NoSuits) return true;
     const int mode = std::clamp(static_cast<int>(CurrentMode), 0, kLastGameMode);
-    for (Ranks rank : ranks[mode]) {
-        const auto c = static_cast<std::uint8_t>(static_cast<int>(rank) * 4 + static_cast<int>(suit));
+    const std::array<Ranks, 13>& order = ranks[mode];
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto c = static_cast<std::uint8_t>(static_cast<int>(order[i]) * 4 + static_cast<int>(suit));
         if (c == card) {
             Log([&] { return "This card is the best -> " + Card::GetDescription(card); });
             return true;
         }
         if (!HaveISeenThisCard(c)) return false;
+        // Once the first question has built the seen cards' mask, the rest of the run reads it.
+        if (seenMaskValid_) {
+            const std::uint64_t seen = seenMask_;
+            for (++i; i < order.size(); ++i) {
+                const auto next = static_cast<std::uint8_t>(static_cast<int>(order[i]) * 4 + static_cast<int>(suit));
+                if (next == card) {
+                    Log([&] { return "This card is the best -> " + Card::GetDescription(card); });
+                    return true;
+                }
+                if (next >= 64 ? !HaveISeenThisCard(next) : ((seen >> next) & 1) == 0) return false;
+            }
+            return false;
+        }
     }
     return false;
 }

@@ -219,15 +219,23 @@ protected:
     }
     // Bits per byte of a list (bytes from 64 up have none); `cardsOnly` tells all are cards.
     static std::uint64_t MaskOf(const Cards& list, bool& cardsOnly) {
+        // A byte's bit from a table (no variable shift a byte); all bytes below 64 and no bit
+        // from 54 up means every byte is a card.
         std::uint64_t mask = 0;
-        std::uint8_t top = 0;
+        unsigned all = 0;
         for (std::uint8_t c : list) {
-            mask |= std::uint64_t{c < 64} << (c & 63);
-            top = c > top ? c : top;
+            mask |= kByteBit[c];
+            all |= c;
         }
-        cardsOnly = top <= Card::JokerValueR;
+        cardsOnly = all < 64 && (mask >> (Card::JokerValueR + 1)) == 0;
         return mask;
     }
+    // The bit of each byte below 64; none for the rest.
+    static constexpr std::array<std::uint64_t, 256> kByteBit = [] {
+        std::array<std::uint64_t, 256> bits{};
+        for (int c = 0; c < 64; ++c) bits[static_cast<std::size_t>(c)] = std::uint64_t{1} << c;
+        return bits;
+    }();
     // How many cards of the set the own copy and the completed tricks hold, read from the masks
     // while they tell it (every byte a card, none twice); false when the lists must be counted.
     bool MaskCounts(std::uint64_t cards, int& held, int& played) const {

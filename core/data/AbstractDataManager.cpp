@@ -180,13 +180,7 @@ void AbstractDataManager::SetCurrentTrump(Suits suit) {
     CardTrump() = suit;
 }
 
-Suits AbstractDataManager::GetCurrentTrump(bool server) {
-    const Suits trump = Record(server).GetCurrentTrump();
-    if (server) CardTrump() = trump;
-    return trump;
-}
-
-Suits& AbstractDataManager::CardTrump() {
+Suits& AbstractDataManager::FindCardTrump() {
     // The slot lives in the app's statics, which outlive this component: while this component's
     // own app is the current one, the slot found once stays the one Card reads.
     engine::App* current = engine::App::CurrentOrNull();

@@ -19,11 +19,8 @@
 #include "core/cards/CardEnums.h"
 #include "core/data/AbstractData.h"
 #include "core/data/SeatNumber.h"
+#include "platform/engine/App.h"
 #include "platform/engine/Component.h"
-
-namespace engine {
-class App;
-}
 
 class AbstractDataManager : public engine::Component {
 public:
@@ -126,8 +123,13 @@ public:
     GameMode GetGameMode(bool server) { return Record(server).GetGameMode(); }
     // Writes the server trump and sets Card::TrumpSuit to it.
     void SetCurrentTrump(Suits suit);
-    // Reading the server record also sets Card::TrumpSuit; the client record leaves it.
-    Suits GetCurrentTrump(bool server);
+    // Reading the server record also sets Card::TrumpSuit; the client record leaves it. Inline:
+    // the rules and the bots read the trump several times a card.
+    Suits GetCurrentTrump(bool server) {
+        const Suits trump = Record(server).GetCurrentTrump();
+        if (server) CardTrump() = trump;
+        return trump;
+    }
     // The seat holds the contract and all 12 cards: the first lead of a Shelem round.
     bool IsItFirstCard(int player);
 
@@ -221,7 +223,12 @@ private:
     // Logs a strength asked of no card; -1. Out of the way of the strength rule itself.
     [[gnu::cold, gnu::noinline]] static int NotPlayedYet();
     // Card::TrumpSuit of the current app, found once for this component's own app.
-    Suits& CardTrump();
+    Suits& CardTrump() {
+        if (trumpSlot_ && engine::App::CurrentOrNull() == trumpApp_) [[likely]]
+            return *trumpSlot_;
+        return FindCardTrump();
+    }
+    Suits& FindCardTrump();
     engine::App* trumpApp_ = nullptr;
     Suits* trumpSlot_ = nullptr;
 };

@@ -26,9 +26,12 @@ template <class W>
             if (Load<std::uint64_t>(a + i) != Load<std::uint64_t>(b + i)) return false;
         return Load<std::uint64_t>(a + n - 8) == Load<std::uint64_t>(b + n - 8);
     }
-    for (std::size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+    // Fewer than eight: two words that overlap as needed.
+    if (n >= 4)
+        return Load<std::uint32_t>(a) == Load<std::uint32_t>(b) && Load<std::uint32_t>(a + n - 4) == Load<std::uint32_t>(b + n - 4);
+    if (n >= 2)
+        return Load<std::uint16_t>(a) == Load<std::uint16_t>(b) && Load<std::uint16_t>(a + n - 2) == Load<std::uint16_t>(b + n - 2);
+    return n == 0 || *a == *b;
 }
 
 // Moves n bytes (up to 16) from `from` to `to`, which may overlap: both words are read before

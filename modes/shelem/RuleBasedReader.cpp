@@ -1,6 +1,7 @@
 #include "modes/shelem/RuleBasedReader.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/cards/Card.h"
 #include "core/rules/Var.h"
@@ -57,8 +58,9 @@ void RuleBasedReader::SetCardValues(GameMode /*mode*/) {
         // Below the break only a run from the Ace lifts a card; a Ten is lifted to the top only.
         if (run == 0 || run > kAce) continue;
         const int followUp = run > kAce - static_cast<int>(Ranks::Queen) ? 2 : 1;
-        for (int r = kAce - run - 1; r >= 0; --r) {
-            if (((ranks >> r) & 1u) == 0) continue;
+        // Only the held ranks below the break, one bit at a time.
+        for (unsigned below = ranks & ((1u << (kAce - run)) - 1u); below != 0; below &= below - 1) {
+            const int r = std::countr_zero(below);
             int level = followUp;
             if (r == static_cast<int>(Ranks::Ten) && level != 2) level = 0;
             FirstLevelValue[static_cast<std::size_t>(r * 4 + s)] = level;
@@ -69,7 +71,8 @@ void RuleBasedReader::SetCardValues(GameMode /*mode*/) {
 
 void RuleBasedReader::GetNumberOfCardsInSuits() {
     CountsOfSuits.fill(0);
-    for (std::uint8_t c : MyCards) ++CountsOfSuits[Of(Card::GetSuit(c))];
+    // A plain card's suit is its byte mod 4; only the rest asks Card.
+    for (std::uint8_t c : MyCards) ++CountsOfSuits[c < Card::JokerValueB ? c % 4 : Of(Card::GetSuit(c))];
 }
 
 Suits RuleBasedReader::GetBestSuit() {
