@@ -1,6 +1,7 @@
 #include "core/bot/AbstractRuleBasedPlayer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/cards/Card.h"
@@ -544,14 +545,12 @@ std::uint8_t AbstractRuleBasedPlayer::SeatCardOther(int seat, Suits suit, Ranks 
         // A plain rank: only its four plain cards can match (a joker has a rank of its own).
         auto held = [&](int s) { return ((facts_.handMask >> (r * 4 + s)) & 1) != 0; };
         if (suit != Suits::NoSuits) return held(wanted) ? static_cast<std::uint8_t>(r * 4 + wanted) : 255;
-        int found = -1, count = 0;
-        for (int s = 0; s < 4; ++s)
-            if (held(s) && (include_hokm || s != static_cast<int>(facts_.trump))) {
-                found = s;
-                ++count;
-            }
-        if (count == 0) return 255;
-        if (count == 1) return static_cast<std::uint8_t>(r * 4 + found);
+        // The rank's four plain cards held, a bit per suit, the trump's left out unless asked for.
+        unsigned suits = static_cast<unsigned>(facts_.handMask >> (r * 4)) & 0xFu;
+        const int trump = static_cast<int>(facts_.trump);
+        if (!include_hokm && trump >= 0 && trump < 4) suits &= ~(1u << trump);
+        if (suits == 0) return 255;
+        if ((suits & (suits - 1)) == 0) return static_cast<std::uint8_t>(r * 4 + std::countr_zero(suits));
         // Several: the first in hand order.
     }
     return AbstractDataManager::FindCard(*facts_.hand, facts_.trump, suit, rank, include_hokm);
