@@ -270,12 +270,44 @@ std::uint8_t AbstractRuleBasedPlayer::PlayLowestCard(Suits suit, bool best) {
     const Cards& hand = Hand();
     std::uint8_t chosen = 255;
     int lowest = 255;
-    for (std::uint8_t c : hand) {
-        if (has && SuitOf(c) != suit) continue;
-        const int v = GetBotCardValue(c, suit);
-        if (v < lowest) {
-            lowest = v;
-            chosen = c;
+    if (facts_.valid) {
+        // GetBotCardValue with what it reads of the facts held in locals for the scan.
+        const RankValues& pure = *facts_.pure;
+        const Suits trump = facts_.trump;
+        for (std::uint8_t c : hand) {
+            if (c > Card::JokerValueR) {
+                if (has && SuitOf(c) != suit) continue;
+                const int v = GetBotCardValue(c, suit);
+                if (v < lowest) {
+                    lowest = v;
+                    chosen = c;
+                }
+                continue;
+            }
+            const Suits s = c < Card::JokerValueB ? static_cast<Suits>(c % 4) : trump;
+            if (has && s != suit) continue;
+            int v;
+            if (const int* smart = SmartValue.find(c)) {
+                v = *smart;
+            } else {
+                const Ranks rank = Card::GetRank(c);
+                const int p = ValueIn(pure, rank);
+                v = p != kNoValue ? p : ValueIn(NormalValues, rank);
+            }
+            if (s == trump) v += 100;
+            if (v < lowest) {
+                lowest = v;
+                chosen = c;
+            }
+        }
+    } else {
+        for (std::uint8_t c : hand) {
+            if (has && SuitOf(c) != suit) continue;
+            const int v = GetBotCardValue(c, suit);
+            if (v < lowest) {
+                lowest = v;
+                chosen = c;
+            }
         }
     }
     if (chosen == 255) {
