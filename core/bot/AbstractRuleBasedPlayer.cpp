@@ -13,6 +13,18 @@ namespace {
 
 bool IsSeat(int seat) { return seat >= 0 && seat < 4; }
 
+// The reports of the decision and observation paths, kept out of their way.
+[[gnu::cold, gnu::noinline]] void NoCardToPlay(int seat) {
+    engine::Debug::LogError("Rule based player has no card to play for seat " + std::to_string(seat));
+}
+[[gnu::cold, gnu::noinline]] void NoSeatToPlay(int seat) {
+    engine::Debug::LogError("Rule based player asked to play for no seat " + std::to_string(seat));
+}
+[[gnu::cold, gnu::noinline]] void IgnoredCard(std::uint8_t card, int seat) {
+    engine::Debug::LogWarning("Rule based player ignores " + Card::GetDescription(card) + " played by no seat " +
+                              std::to_string(seat));
+}
+
 }  // namespace
 
 AbstractRuleBasedPlayer::AbstractRuleBasedPlayer() {
@@ -66,7 +78,7 @@ void AbstractRuleBasedPlayer::RequestDecision() {
     WithJoker = IsThereJoker();
     const int seat = dm.GetCurrentTurnPlayer(true);
     if (!IsSeat(seat)) {
-        engine::Debug::LogError("Rule based player asked to play for no seat " + std::to_string(seat));
+        NoSeatToPlay(seat);
         return;
     }
     CurrentPlayerId = seat;
@@ -150,14 +162,18 @@ void AbstractRuleBasedPlayer::RequestDecision() {
 std::uint8_t AbstractRuleBasedPlayer::EnsurePlayable(std::uint8_t card) {
     const Cards* hand = DM().PlayerCards(my_id, true);
     if (!hand || hand->empty()) {
-        engine::Debug::LogError("Rule based player has no card to play for seat " + std::to_string(my_id));
+        NoCardToPlay(my_id);
         return card;
     }
     const bool fromFacts = facts_.valid && facts_.hand == hand && card < 64;
     const bool held = fromFacts ? ((facts_.handMask >> card) & 1) != 0
                                 : card != 255 && std::find(hand->begin(), hand->end(), card) != hand->end();
     if (held && DM().CanPlayThisCard(card)) return card;
+    return PlayableInstead(card, *hand, held);
+}
 
+std::uint8_t AbstractRuleBasedPlayer::PlayableInstead(std::uint8_t card, const Cards& handRef, bool held) {
+    const Cards* hand = &handRef;
     // Missing or illegal choice: the cheapest card the rules allow, so no table ever gets 255.
     engine::Debug::LogWarning("Rule based player chose " + Card::GetDescription(card) +
                               ", which seat " + std::to_string(my_id) + " can't play; playing a legal card");
@@ -189,8 +205,7 @@ std::optional<AbstractRuleBasedPlayer::PlayedCardFacts> AbstractRuleBasedPlayer:
     const Suits T = Trump();
     const int seat = DM().GetCurrentTurnPlayer(true);
     if (!IsSeat(seat) || !Card::IsCardValue(card)) {
-        engine::Debug::LogWarning("Rule based player ignores " + Card::GetDescription(card) +
-                                  " played by no seat " + std::to_string(seat));
+        IgnoredCard(card, seat);
         return std::nullopt;
     }
     CurrentPlayerId = seat;

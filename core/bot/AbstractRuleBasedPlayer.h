@@ -256,6 +256,9 @@ protected:
     }
     // The chosen card when the turn seat holds it and may play it, else its cheapest legal card.
     std::uint8_t EnsurePlayable(std::uint8_t card);
+    // The cheapest legal card in place of a chosen one the seat can't play; kept out of the way
+    // of the check that passes.
+    [[gnu::cold, gnu::noinline]] std::uint8_t PlayableInstead(std::uint8_t card, const Cards& hand, bool held);
 
     // What every game's bot records of a played card: the seat's hand copy and suit knowledge, the
     // leader and the played cards. Nothing when the card is not to be learned from (no record, no
