@@ -181,6 +181,8 @@ private:
     mutable RoutineWakes routineWakes_;
     // Whether a listed routine has ended (done, stopped or failed) and waits to be swept out.
     bool routinesEnded_ = false;
+    // Callbacks run on a change of activity so far (see GameObject::ActivationChanged).
+    std::uint64_t activationCalls_ = 0;
     void RefreshRoutineWakes() const;
 
     // Held by pointer so a pass runs them in place while systems are added; a removed one is

@@ -80,6 +80,11 @@ void GameObject::SetActive(bool on) {
 }
 
 void GameObject::ActivationChanged(bool nowActive) {
+    // The object is nowActive on the way in; only a callback run meanwhile (here or below) can
+    // have changed that, so the walk up the parents is left out until one has.
+    App& app = *app_;
+    const std::uint64_t mark = app.activationCalls_;
+    auto active = [&] { return app.activationCalls_ == mark ? nowActive : activeInHierarchy(); };
     // Components of this object first, then children that are themselves active.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
@@ -87,14 +92,17 @@ void GameObject::ActivationChanged(bool nowActive) {
         if (nowActive) {
             if (!c->awoken_) {
                 c->awoken_ = true;
+                ++app.activationCalls_;
                 Guard([&] { c->Awake(); });
             }
-            if (c->enabled_ && !c->enableCalled_ && activeInHierarchy()) {
+            if (c->enabled_ && !c->enableCalled_ && active()) {
                 c->enableCalled_ = true;
+                ++app.activationCalls_;
                 Guard([&] { c->OnEnable(); });
             }
         } else if (c->enableCalled_) {
             c->enableCalled_ = false;
+            ++app.activationCalls_;
             Guard([&] { c->OnDisable(); });
             c->StopAllCoroutines();
         }
@@ -102,8 +110,7 @@ void GameObject::ActivationChanged(bool nowActive) {
     if (children_.empty()) return;
     const ChildRefs kids(children_);
     for (std::size_t i = 0; i < kids.size(); ++i)
-        if (GameObject* k = kids[i]; k && k->activeSelf_ && activeInHierarchy() == nowActive)
-            k->ActivationChanged(nowActive);
+        if (GameObject* k = kids[i]; k && k->activeSelf_ && active() == nowActive) k->ActivationChanged(nowActive);
 }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,81 @@ TEST_F(EngineTest, InactiveObjectWakesOnlyWhenActivated) {
     comp->SetEnabled(false);
     Tick();
     EXPECT_EQ(log, (std::vector<std::string>{"c:OnDisable"})) << "a disabled component neither starts nor updates";
+}
+
+// A component whose OnEnable runs an action on the way.
+struct Switcher : Probe {
+    std::function<void()> onEnable;
+    using Probe::Probe;
+    void OnEnable() override {
+        Probe::OnEnable();
+        if (onEnable) onEnable();
+    }
+};
+
+// An activation's walk over components and children must see what a callback on the way changed:
+// whatever the callback took out of the active tree gets no OnEnable. Each case runs on a first
+// activation (with the Awake calls) and on a later one (OnEnable calls only).
+TEST_F(EngineTest, ACallbackThatDeactivatesOnTheWayStopsTheRestOfTheWalk) {
+    struct Objects {
+        GameObject *root, *a, *b2;
+        Switcher* s;
+    };
+    enum class Layout { SwitcherOnA, SwitcherOnChild, SwitcherOnChildOfBareA };
+    struct Case {
+        const char* name;
+        Layout layout;
+        std::function<void(const Objects&)> action;  // what the switcher's OnEnable does
+        std::vector<std::string> first, again;
+    };
+    const std::vector<Case> cases = {
+        {"own object", Layout::SwitcherOnA, [](const Objects& o) { o.a->SetActive(false); },
+         {"s:Awake", "s:OnEnable", "s:OnDisable", "pa:Awake"}, {"s:OnEnable", "s:OnDisable"}},
+        {"the root above", Layout::SwitcherOnA, [](const Objects& o) { o.root->SetActive(false); },
+         {"s:Awake", "s:OnEnable", "s:OnDisable", "pa:Awake"}, {"s:OnEnable", "s:OnDisable"}},
+        {"the child below", Layout::SwitcherOnA, [](const Objects& o) { o.b2->SetActive(false); },
+         {"s:Awake", "s:OnEnable", "pa:Awake", "pa:OnEnable", "b1:Awake", "b1:OnEnable"},
+         {"s:OnEnable", "pa:OnEnable", "b1:OnEnable"}},
+        {"its parent, from a child", Layout::SwitcherOnChild, [](const Objects& o) { o.a->SetActive(false); },
+         {"pa:Awake", "pa:OnEnable", "s:Awake", "s:OnEnable", "pa:OnDisable", "s:OnDisable"},
+         {"pa:OnEnable", "s:OnEnable", "pa:OnDisable", "s:OnDisable"}},
+        // Nothing is left enabled to be told of the deactivation: only the walk itself can see it.
+        {"its bare parent, from a child that disabled itself", Layout::SwitcherOnChildOfBareA,
+         [](const Objects& o) {
+             o.s->SetEnabled(false);
+             o.a->SetActive(false);
+         },
+         {"s:Awake", "s:OnEnable", "s:OnDisable"}, {"s:OnEnable", "s:OnDisable"}},
+    };
+    for (const Case& c : cases)
+        for (bool again : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (again ? ", again" : ", first"));
+            Objects o{};
+            o.root = GameObject::Create("root");
+            o.root->SetActive(false);
+            o.a = GameObject::Create("a", o.root);
+            if (c.layout == Layout::SwitcherOnA) {
+                o.s = o.a->AddComponent<Switcher>(&log, "s");
+                o.a->AddComponent<Probe>(&log, "pa");
+                GameObject::Create("b1", o.a)->AddComponent<Probe>(&log, "b1");
+            } else {
+                if (c.layout == Layout::SwitcherOnChild) o.a->AddComponent<Probe>(&log, "pa");
+                o.s = GameObject::Create("b1", o.a)->AddComponent<Switcher>(&log, "s");
+            }
+            o.b2 = GameObject::Create("b2", o.a);
+            o.b2->AddComponent<Probe>(&log, "b2");
+            if (again) {
+                o.root->SetActive(true);
+                o.root->SetActive(false);
+            }
+            o.s->onEnable = [&c, o] { c.action(o); };
+            log.clear();
+            o.root->SetActive(true);
+            EXPECT_EQ(log, again ? c.again : c.first);
+            o.s->onEnable = nullptr;
+            GameObject::DestroyImmediate(o.root);
+            log.clear();
+        }
 }
 
 TEST_F(EngineTest, ReferencesReadNullAfterDestroy) {
