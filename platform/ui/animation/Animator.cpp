@@ -41,7 +41,7 @@ struct AnimatorSystem {
             ++stepping;
             const std::size_t n = animators.size();
             for (std::size_t i = 0; i < n; ++i)
-                if (Animator* a = animators[i].get(); a && a->isActiveAndEnabled())
+                if (Animator* a = animators[i].get(); a && a->HasStates() && a->isActiveAndEnabled())
                     a->Step(a->unscaledTime ? app.time().unscaledDeltaTime : app.time().deltaTime);
             if (--stepping == 0 && !pending.empty()) {
                 auto changes = std::move(pending);
@@ -57,8 +57,7 @@ struct AnimatorSystem {
             std::optional<double> best;
             const double now = app.time().unscaledTime;
             for (auto& a : animators) {
-                if (!a) continue;
-                // Most animators here are trigger sinks with nothing ever due: asked first.
+                if (!a || !a->HasStates()) continue;  // a trigger sink is never due
                 auto due = a->NextDue();
                 if (!due || !a->isActiveAndEnabled()) continue;
                 double at;

@@ -77,6 +77,8 @@ public:
 
     // One frame of the animator (the app's animation system calls it).
     void Step(float dt);
+    // Whether it has states to play (one without is a plain trigger sink: its frames do nothing).
+    bool HasStates() const { return !states_.empty(); }
     // Seconds of animator time until something is due (a trigger to take, an event, a state's
     // end); nothing while it only holds or loops without events.
     std::optional<float> NextDue() const;
