@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/data/AbstractData.h"
+#include "core/data/ShortLists.h"
 #include "testing/DataTestSupport.h"
 #include "platform/engine/Engine.h"
 
@@ -152,6 +153,26 @@ TEST_F(DataTest, ApplyDataKeepsTheRecordWhenTheFormIsBad) {
     EXPECT_FALSE(d.ApplyData(std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 1)));
     EXPECT_FALSE(d.ApplyData(std::optional<std::vector<std::uint8_t>>{}));
     EXPECT_EQ(d.player1Cards, (Cards{4}));
+}
+
+
+// The word-wise compare and erase read overlapping words: every length, every changed or erased
+// position, against the plain library forms.
+TEST(ShortListsTest, CompareAndEraseMatchTheLibraryAtEveryLengthAndPlace) {
+    for (std::size_t n = 0; n <= 24; ++n) {
+        std::vector<std::uint8_t> a(n);
+        for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        EXPECT_TRUE(short_lists::SameBytes(a.data(), a.data(), n)) << n;
+        for (std::size_t at = 0; at < n; ++at) {
+            auto b = a;
+            b[at] ^= 0x40;
+            EXPECT_FALSE(short_lists::SameBytes(a.data(), b.data(), n)) << n << " changed at " << at;
+            auto mine = a, lib = a;
+            short_lists::EraseAt(mine, mine.begin() + static_cast<std::ptrdiff_t>(at));
+            lib.erase(lib.begin() + static_cast<std::ptrdiff_t>(at));
+            EXPECT_EQ(mine, lib) << n << " erased at " << at;
+        }
+    }
 }
 
 }  // namespace
