@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "core/constants/Constants.h"
+#include "core/data/ShortLists.h"
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -92,23 +92,11 @@ void Card::SetCardValue(std::uint8_t value) {
 }
 
 namespace {
-// Equal texts, for the sprite and card names the hand checks compare many times a turn: up to 32
-// bytes are compared as words without a call.
+// Equal texts, for the sprite and card names the hand checks compare many times a turn.
 [[gnu::always_inline]] inline bool SameText(const std::string& a, const std::string& b) {
-    const std::size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* p = a.data();
-    const char* q = b.data();
-    auto word = [](const char* at) {
-        std::uint64_t w;
-        std::memcpy(&w, at, sizeof w);
-        return w;
-    };
-    if (n >= 8 && n <= 16) return word(p) == word(q) && word(p + n - 8) == word(q + n - 8);
-    if (n > 16 && n <= 32)
-        return word(p) == word(q) && word(p + 8) == word(q + 8) && word(p + n - 16) == word(q + n - 16) &&
-               word(p + n - 8) == word(q + n - 8);
-    return n == 0 || std::memcmp(p, q, n) == 0;
+    return a.size() == b.size() &&
+           short_lists::SameBytes(reinterpret_cast<const std::uint8_t*>(a.data()),
+                                  reinterpret_cast<const std::uint8_t*>(b.data()), a.size());
 }
 }  // namespace
 

@@ -21,7 +21,6 @@ public:
     void Awake() override;
     // The set-up at the first frame: options, data manager, names and colours, the first state.
     void Start() override;
-    // The back key opens the settings.
 
     // ---- table controller operations ----
     void GameFlow() override;
