@@ -173,14 +173,24 @@ int RuleBasedReader::GetCardValue(std::uint8_t card, GameMode /*mode*/, Suits tr
         engine::Debug::LogError("Trying to get the card value of current player but it has not played card yet");
         return -1;
     }
-    const Suits suit = Card::GetSuit(card);
+    const int s = Of(Card::GetSuit(card));
+    return SteadyValue(card, trump) + SECOND_LEVEL_OFFSET * CountsOfSuits[s] + ThirdLevelValue[s];
+}
+
+int RuleBasedReader::SteadyValue(std::uint8_t card, Suits trump) const {
     const int rank = static_cast<int>(Card::GetRank(card));
     int value = rank >= 0 && rank < static_cast<int>(NormalValues.size()) ? NormalValues[rank] : 0;
-    if (suit == trump) value += HOKM_LEVEL_OFFSET;
-    value += FIRST_LEVEL_OFFSET * FirstLevelValue[card];
-    value += SECOND_LEVEL_OFFSET * CountsOfSuits[Of(suit)];
-    value += ThirdLevelValue[Of(suit)];
-    return value;
+    if (Card::GetSuit(card) == trump) value += HOKM_LEVEL_OFFSET;
+    return value + FIRST_LEVEL_OFFSET * FirstLevelValue[card];
+}
+
+void RuleBasedReader::NoteTaken(std::uint8_t card) {
+    const int s = Of(Card::GetSuit(card));
+    const Ranks rank = Card::GetRank(card);
+    // Once a point card of a suit is gone, the rest of that suit stays a little longer.
+    if (rank == Ranks::Five) ThirdLevelValue[s] += 1;
+    else if (rank == Ranks::Ten || rank == Ranks::Ace) ThirdLevelValue[s] += 2;
+    CountsOfSuits[s] -= 1;
 }
 
 std::uint8_t RuleBasedReader::PopLowestCard(Suits suit, Suits trump, GameMode mode) {
@@ -199,13 +209,8 @@ std::uint8_t RuleBasedReader::PopLowestCard(Suits suit, Suits trump, GameMode mo
         return 255;
     }
     const std::uint8_t card = *chosen;
-    const Suits cardSuit = Card::GetSuit(card);
-    const Ranks rank = Card::GetRank(card);
-    // Once a point card of a suit is gone, the rest of that suit stays a little longer.
-    if (rank == Ranks::Five) ThirdLevelValue[Of(cardSuit)] += 1;
-    else if (rank == Ranks::Ten || rank == Ranks::Ace) ThirdLevelValue[Of(cardSuit)] += 2;
     MyCards.erase(chosen);
-    CountsOfSuits[Of(cardSuit)] -= 1;
+    NoteTaken(card);
     return card;
 }
 
@@ -246,9 +251,9 @@ RuleBasedReader::Cards RuleBasedReader::RequestDiscard(GameMode mode) {
 }
 
 void RuleBasedReader::TakeLowestCards(int count, Suits trump, Cards& result) {
-    // PopLowestCard again and again, with the parts of GetCardValue that hold while the cards
-    // are taken worked out once per card; the suit counts and the third level are added at each
-    // take. The cards keep their hand order, so a tie goes to the same card.
+    // PopLowestCard again and again, with each card's steady value worked out once; the suit
+    // counts and the third level are added at each take. The cards keep their hand order, so a
+    // tie goes to the same card.
     const std::size_t n = MyCards.size();
     std::array<std::uint8_t, kMaxTakenHand> cards{};
     std::array<int, kMaxTakenHand> fixed{};
@@ -257,12 +262,8 @@ void RuleBasedReader::TakeLowestCards(int count, Suits trump, Cards& result) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t c = MyCards[i];
         cards[i] = c;
-        const Suits suit = Card::GetSuit(c);
-        const int rank = static_cast<int>(Card::GetRank(c));
-        int value = rank >= 0 && rank < static_cast<int>(NormalValues.size()) ? NormalValues[rank] : 0;
-        if (suit == trump) value += HOKM_LEVEL_OFFSET;
-        fixed[i] = value + FIRST_LEVEL_OFFSET * FirstLevelValue[c];
-        suitOf[i] = static_cast<std::uint8_t>(Of(suit));
+        fixed[i] = SteadyValue(c, trump);
+        suitOf[i] = static_cast<std::uint8_t>(Of(Card::GetSuit(c)));
     }
     for (int k = 0; k < count; ++k) {
         std::size_t chosen = n;
@@ -283,11 +284,7 @@ void RuleBasedReader::TakeLowestCards(int count, Suits trump, Cards& result) {
         }
         taken[chosen] = true;
         const std::uint8_t card = cards[chosen];
-        const int s = suitOf[chosen];
-        const Ranks rank = Card::GetRank(card);
-        if (rank == Ranks::Five) ThirdLevelValue[s] += 1;
-        else if (rank == Ranks::Ten || rank == Ranks::Ace) ThirdLevelValue[s] += 2;
-        CountsOfSuits[s] -= 1;
+        NoteTaken(card);
         result.push_back(card);
         engine::Debug::Log([&] { return "Discarded " + Card::GetDescription(card); });
     }

@@ -61,6 +61,10 @@ private:
     // The discards of a hand of cards only, up to this size, taken by TakeLowestCards.
     static constexpr std::size_t kMaxTakenHand = 32;
     void TakeLowestCards(int count, Suits trump, Cards& result);
+    // The part of a card's value that holds while cards are taken: rank, trump and first level.
+    int SteadyValue(std::uint8_t card, Suits trump) const;
+    // A card taken from the hand: its suit's count and, for a point card, the suit's third level.
+    void NoteTaken(std::uint8_t card);
     static int Of(Suits suit) { return std::clamp(static_cast<int>(suit), 0, kLastSuit); }
     bool Holds(std::uint8_t card) const;
     std::string NameOf(int seat) const;
