@@ -1,6 +1,8 @@
 #include "platform/engine/Math.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -49,8 +51,15 @@ Quat Quat::AngleAxis(float deg, Vec3 a) {
 Quat Quat::Euler(Vec3 d) {
     // Z first, then X, then Y (rotation = Y * X * Z)
     if (d.x == 0 && d.y == 0) {
-        // A turn about Z alone (a card on the table): Y * X is then one of four products of
-        // signed zeros, made once by the same steps.
+        // A turn about Z alone (a card on the table). With a sine above zero and a cosine off
+        // zero, the product below is exactly {+0, +0, sin, cos} whatever the signs of the zeros:
+        // x and y sum signed zeros starting with +0 (which gives +0), z and w add zeros to a
+        // number that is not zero.
+        if (d.z != 0) {
+            const float h = d.z * kDeg * 0.5f, s = std::sin(h), c = std::cos(h);
+            if (s > 0 && c != 0) return {0.f, 0.f, s, c};
+        }
+        // Otherwise Y * X is one of four products of signed zeros, made once by the same steps.
         static const Quat kUpright[4] = {AxisTurn(0.f, 1) * AxisTurn(0.f, 0), AxisTurn(0.f, 1) * AxisTurn(-0.f, 0),
                                          AxisTurn(-0.f, 1) * AxisTurn(0.f, 0), AxisTurn(-0.f, 1) * AxisTurn(-0.f, 0)};
         return kUpright[(std::signbit(d.y) ? 2 : 0) + (std::signbit(d.x) ? 1 : 0)] * AxisTurn(d.z, 2);
@@ -59,6 +68,10 @@ Quat Quat::Euler(Vec3 d) {
 }
 
 Vec3 Quat::EulerAngles() const {
+    // A new object's rotation: every step below gives +0 from the bits of the identity.
+    if (std::bit_cast<std::uint32_t>(x) == 0 && std::bit_cast<std::uint32_t>(y) == 0 &&
+        std::bit_cast<std::uint32_t>(z) == 0 && w == 1)
+        return {0.f, 0.f, 0.f};
     // Inverse of Y * X * Z.
     float sinx = 2.f * (w * x - y * z);
     sinx = std::clamp(sinx, -1.f, 1.f);

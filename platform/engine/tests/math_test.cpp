@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -27,6 +29,50 @@ TEST(MathTest, EulerIsExactlyTheProductOfItsThreeAxisTurns) {
                 const Quat got = Quat::Euler({x, y, z});
                 EXPECT_TRUE(SameBits(got, expected)) << x << " " << y << " " << z;
             }
+}
+
+TEST(MathTest, TurnsAboutZAloneMatchTheProductAcrossAWholeTurn) {
+    // Tidied card angles, finely over a turn, and the tiny ones whose half angle underflows.
+    std::vector<float> zs{1e-45f, 1e-40f, 1e-38f, 179.99998f, 180.f, 180.00002f, 359.99997f};
+    for (int i = 1; i < 360 * 64; ++i) zs.push_back(static_cast<float>(i) / 64);
+    for (int i = 1; i < 2000; ++i) zs.push_back(static_cast<float>(i) * 0.1793f);
+    for (float x : {0.f, -0.f})
+        for (float y : {0.f, -0.f})
+            for (float z : zs) {
+                const Quat expected =
+                    Quat::AngleAxis(y, {0, 1, 0}) * Quat::AngleAxis(x, {1, 0, 0}) * Quat::AngleAxis(z, {0, 0, 1});
+                ASSERT_TRUE(SameBits(Quat::Euler({x, y, z}), expected)) << x << " " << y << " " << z;
+            }
+}
+
+// The plain inverse of Y * X * Z that the angle read must keep to the bit.
+Vec3 EulerAnglesReference(const Quat& q) {
+    constexpr float kDeg = std::numbers::pi_v<float> / 180.f;
+    float sinx = std::clamp(2.f * (q.w * q.x - q.y * q.z), -1.f, 1.f);
+    float ex, ey, ez;
+    if (std::fabs(sinx) > 0.9999f) {
+        ex = std::copysign(90.f, sinx);
+        ey = std::atan2(-2.f * (q.x * q.z - q.w * q.y), 1.f - 2.f * (q.y * q.y + q.z * q.z)) / kDeg;
+        ez = 0;
+    } else {
+        ex = std::asin(sinx) / kDeg;
+        ey = std::atan2(2.f * (q.x * q.z + q.w * q.y), 1.f - 2.f * (q.x * q.x + q.y * q.y)) / kDeg;
+        ez = std::atan2(2.f * (q.x * q.y + q.w * q.z), 1.f - 2.f * (q.x * q.x + q.z * q.z)) / kDeg;
+    }
+    return {NormalizeAngle(ex), NormalizeAngle(ey), NormalizeAngle(ez)};
+}
+
+TEST(MathTest, AnglesReadBackFromARotationMatchThePlainFormToTheBit) {
+    // The identity and its neighbours with a signed zero (which read back as -0 on that axis).
+    std::vector<Quat> qs{Quat{}, {-0.f, 0.f, 0.f, 1.f}, {0.f, -0.f, 0.f, 1.f}, {0.f, 0.f, -0.f, 1.f},
+                         {-0.f, -0.f, -0.f, 1.f}, {0.f, 0.f, 0.f, -1.f}, {0.f, 0.f, 0.f, 0.99999994f}};
+    for (Vec3 e : {Vec3{0, 0, 30}, Vec3{10, 20, 30}, Vec3{90, 0, 45}, Vec3{0, 0, 180}, Vec3{-0.f, 0, 270}})
+        qs.push_back(Quat::Euler(e));
+    for (const Quat& q : qs) {
+        const Vec3 got = q.EulerAngles(), want = EulerAnglesReference(q);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+            << q.x << " " << q.y << " " << q.z << " " << q.w << " -> " << got.x << " " << got.y << " " << got.z;
+    }
 }
 
 // The plain form the angle tidying must keep to the bit: fmod, then std::round.
