@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -84,7 +85,7 @@ bool ProcessAlive(pid_t pid) {
 }
 
 // A folder whose creating process and server are both gone was left by a run that died.
-void SweepStale(const fs::path& root) {
+void SweepStaleFolders(const fs::path& root) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(root, ec)) {
         const std::string name = entry.path().filename().string();
@@ -97,8 +98,16 @@ void SweepStale(const fs::path& root) {
         std::ifstream pidFile(entry.path() / "data" / "postmaster.pid");
         long serverPid = 0;
         if (pidFile >> serverPid && ProcessAlive(static_cast<pid_t>(serverPid))) continue;
+        // Parallel test processes sweep the same folders: the rename lets one of them take each
+        // folder whole, under a name of its own that a later sweep clears should it die midway.
+        static std::atomic<unsigned> claims = 0;
+        const fs::path claimed = root / (std::string(TestCluster::kFolderPrefix) + std::to_string(getpid()) + "-swept" +
+                                         std::to_string(claims++));
+        std::error_code renameError;
+        fs::rename(entry.path(), claimed, renameError);
+        if (renameError) continue;  // another sweep took it first
         std::error_code removeError;
-        fs::remove_all(entry.path(), removeError);
+        fs::remove_all(claimed, removeError);
     }
 }
 
@@ -195,7 +204,7 @@ TestCluster::TestCluster(TestClusterOptions options) : options_(std::move(option
         gid_ = user->pw_gid;
     }
     const fs::path root = TempRoot();
-    SweepStale(root);
+    SweepStaleFolders(root);
     std::string pattern = (root / (std::string(kFolderPrefix) + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) Fail("cannot create a folder under " + root.string() + ": " + std::strerror(errno));
     folder_ = pattern;
@@ -211,6 +220,8 @@ TestCluster::TestCluster(TestClusterOptions options) : options_(std::move(option
 }
 
 TestCluster::~TestCluster() { Stop(); }
+
+void TestCluster::SweepStale(const fs::path& root) { SweepStaleFolders(root); }
 
 TestCluster& TestCluster::Shared() {
     static TestCluster cluster;

@@ -53,6 +53,8 @@ public:
 
     // The folder prefix every cluster of this kind uses under the temporary directory.
     static constexpr std::string_view kFolderPrefix = "cardtable-pg-";
+    // Removes the folders under `root` whose creating process and server are both gone.
+    static void SweepStale(const std::filesystem::path& root);
 
 private:
     void InitDatabaseFolder();

@@ -4,11 +4,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <latch>
 #include <memory>
+#include <optional>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/pgsql/TestCluster.h"
 
@@ -92,9 +99,35 @@ TEST(TestClusterTest, DatabaseNamesOutsideTheSafeSetAreRefused) {
     EXPECT_THROW(cluster.CreateDatabase("twice"), std::runtime_error);
 }
 
+// A folder of its own under the temporary directory, for a test that must not meet the clusters
+// and sweeps of test processes running beside it.
+class PrivateTempRoot {
+public:
+    PrivateTempRoot() {
+        char pattern[] = "/tmp/cardtable-root-XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+        fs::permissions(path_, fs::perms::all | fs::perms::sticky_bit);  // as /tmp: the server user must enter
+        if (const char* old = std::getenv("TMPDIR")) oldTmpdir_ = old;
+        setenv("TMPDIR", path_.c_str(), 1);
+    }
+    ~PrivateTempRoot() {
+        if (oldTmpdir_) setenv("TMPDIR", oldTmpdir_->c_str(), 1);
+        else unsetenv("TMPDIR");
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+    std::optional<std::string> oldTmpdir_;
+};
+
 // A test process that crashes runs no destructor: its server must still go, and the next
 // cluster clears the folder it left.
 TEST(TestClusterTest, AProcessThatDiesLeavesNoServerAndItsFolderIsSwept) {
+    PrivateTempRoot root;
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     const pid_t child = fork();
@@ -121,10 +154,52 @@ TEST(TestClusterTest, AProcessThatDiesLeavesNoServerAndItsFolderIsSwept) {
     const pid_t server = std::stoi(report.substr(0, space));
     const fs::path folder = report.substr(space + 1);
 
+    EXPECT_EQ(folder.parent_path(), root.Path());
     EXPECT_TRUE(ServerGone(server));
     EXPECT_TRUE(fs::exists(folder));
     TestCluster next;
     EXPECT_FALSE(fs::exists(folder));
+}
+
+// Every test process sweeps at start, so under a parallel run several sweep the same stale folder
+// at once: whichever sweep returns, the folders it found stale are gone.
+TEST(TestClusterTest, SweepsRunningAtOnceEachLeaveNoStaleFolder) {
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string stalePrefix = std::string(TestCluster::kFolderPrefix) + std::to_string(dead) + "-";
+    char rootPattern[] = "/tmp/cardtable-sweep-test-XXXXXX";
+    ASSERT_NE(mkdtemp(rootPattern), nullptr);
+    const fs::path root = rootPattern;
+    const auto staleLeft = [&] {
+        size_t n = 0;
+        for (const auto& entry : fs::directory_iterator(root))
+            if (entry.path().filename().string().starts_with(stalePrefix)) ++n;
+        return n;
+    };
+    for (int round = 0; round < 5; ++round) {
+        for (int f = 0; f < 4; ++f) {
+            const fs::path stale = root / (stalePrefix + "r" + std::to_string(round) + "f" + std::to_string(f));
+            for (int d = 0; d < 60; ++d) {
+                const fs::path dir = stale / "data" / std::to_string(d % 6) / std::to_string(d);
+                fs::create_directories(dir);
+                for (int k = 0; k < 8; ++k) std::ofstream(dir / std::to_string(k)) << k;
+            }
+        }
+        std::latch start(8);
+        std::atomic<int> returnedEarly = 0;
+        std::vector<std::thread> sweepers;
+        for (int t = 0; t < 8; ++t) sweepers.emplace_back([&] {
+            start.arrive_and_wait();
+            TestCluster::SweepStale(root);
+            if (staleLeft() > 0) ++returnedEarly;
+        });
+        for (auto& sweeper : sweepers) sweeper.join();
+        EXPECT_EQ(returnedEarly, 0) << "round " << round;
+        EXPECT_TRUE(fs::is_empty(root)) << "round " << round << ": " << fs::directory_iterator(root)->path();
+    }
+    fs::remove_all(root);
 }
 
 size_t OwnFolders() {
