@@ -33,6 +33,7 @@ void Warn(const std::string& what) { std::fprintf(stderr, "cardtable-server: %s\
 
 struct Counters {
     std::atomic<std::uint64_t> in{0}, out{0};
+    std::atomic<bool> closing{false};  // a goodbye is on its way
 };
 
 struct Frame {
@@ -529,6 +530,7 @@ struct SocketServer::Impl : ServerCore::Output, std::enable_shared_from_this<Imp
         for (auto& [kind, ch] : channels) ch->Closed(conn);
         Queue(p, FrameKind::Goodbye, std::move(goodbye));
         p->closing = true;
+        p->counters->closing = true;
         p->closingSince = Now();
         asio::post(p->home, [p] {
             asio::error_code ignored;
@@ -694,7 +696,8 @@ std::optional<SocketServer::PeerFacts> SocketServer::FactsOfPeer(std::uint16_t p
     std::lock_guard<std::mutex> lock(impl_->factsMutex);
     auto it = impl_->byPort.find(peerPort);
     if (it == impl_->byPort.end()) return std::nullopt;
-    return PeerFacts{it->second.first, it->second.second->in.load(), it->second.second->out.load()};
+    return PeerFacts{it->second.first, it->second.second->in.load(), it->second.second->out.load(),
+                     it->second.second->closing.load()};
 }
 
 std::size_t SocketServer::ConnectionCount() const { return impl_->count.load(); }

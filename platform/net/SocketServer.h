@@ -85,6 +85,7 @@ public:
     struct PeerFacts {
         ConnId conn = 0;
         std::uint64_t framesIn = 0, framesOut = 0;  // networking frames handled and queued
+        bool closing = false;                         // the server said goodbye and is closing it
     };
     // The open connection whose client end has this local port.
     std::optional<PeerFacts> FactsOfPeer(std::uint16_t peerPort) const;

@@ -28,7 +28,8 @@ bool SocketSettler::Quiet() const {
         auto f = link->GetFacts();
         if (!f.connected) continue;
         auto p = server_.FactsOfPeer(f.localPort);
-        if (!p || p->framesOut != f.received) return false;
+        // A goodbye is not a counted frame: until the link has taken it, it is still on the wire.
+        if (!p || p->framesOut != f.received || p->closing) return false;
     }
     return true;
 }
