@@ -671,54 +671,56 @@ void CardAnimator::MoveAndRotateZTo(engine::GameObject* go, engine::Vec3 to, flo
     if (!go) return;
     // The turn's end as RotateZTo works it out, from the angle now.
     const float endZ = NearestZ(*go, z);
-    struct Motion {
-        engine::GameObject* go;
-        std::array<float, 3> fromP, toP, fromR, toR;
-        bool begun;
-        // Set when the turn eases apart from the move: it is then eased here, from the tween's
-        // elapsed fraction, worked out as the tweener does for a tween without delay or loops.
-        bool ownTurn;
-        ui::Easing turn;
-        double created;
-        float time;
-    };
     const bool ownTurn = turnEase.type() != moveEase.type() || turnEase.curve() != moveEase.curve();
     engine::App& app = engine::App::Current();
     // The tween runs 0 to 1 under the move's ease, so it hands over the move's eased progress; the
     // start values are read when it first moves, and the turn's end is then taken the short way
-    // from each start angle, as the tweener does for a turn.
-    auto set = [m = Motion{go, {}, {to.x, to.y, to.z}, {}, {0, 0, endZ}, false, ownTurn, turnEase,
-                           app.time().time, time},
-                &app](const std::array<float, 4>& v) mutable {
-        engine::Transform& t = m.go->transform();
-        if (!m.begun) {
-            m.begun = true;
-            const engine::Vec3 p = t.position();
-            const engine::Vec3 e = t.localEulerAngles();
-            m.fromP = {p.x, p.y, p.z};
-            m.fromR = {e.x, e.y, e.z};
+    // from each start angle, as the tweener does for a turn. Each frame sets from + (to - from) * k
+    // as the two tweens would, with to - from worked out once (the same floats every frame).
+    struct Motion {
+        engine::Transform* t;
+        const engine::Time* clock;
+        engine::Vec3 fromP, byP, fromR, byR;
+        float endZ;
+        bool begun;
+        // Set when the turn eases apart from the move: it is then eased here, from the tween's
+        // elapsed fraction, worked out as the tweener does for a tween without delay or loops.
+        bool ownTurn;
+        float time;
+        double created;
+        ui::Easing turn;
+
+        void Begin() {
+            begun = true;
+            fromP = t->position();
+            byP = engine::Vec3{byP.x - fromP.x, byP.y - fromP.y, byP.z - fromP.z};
+            fromR = t->localEulerAngles();
+            const float from[3] = {fromR.x, fromR.y, fromR.z}, goal[3] = {0, 0, endZ};
+            float by[3];
             for (int i = 0; i < 3; ++i) {
-                float d = std::fmod(m.toR[i] - m.fromR[i], 360.0f);
+                float d = std::fmod(goal[i] - from[i], 360.0f);
                 if (d > 180) d -= 360;
                 else if (d < -180) d += 360;
-                m.toR[i] = m.fromR[i] + d;
+                by[i] = (from[i] + d) - from[i];
             }
+            byR = {by[0], by[1], by[2]};
         }
+    };
+    auto set = [m = Motion{&go->transform(), &app.time(), {}, to, {}, {}, endZ, false, ownTurn, time,
+                           app.time().time, turnEase}](const std::array<float, 4>& v) mutable {
+        if (!m.begun) m.Begin();
         const float k = v[0];
         float kt = k;
         if (m.ownTurn) {
             // The tweener's last frame applies the end (fraction 1) once the time is within its
             // tolerance of the length; before that the fraction is elapsed / length.
             constexpr double kTweenTolerance = 1e-6;
-            const double elapsed = app.time().time - m.created;
+            const double elapsed = m.clock->time - m.created;
             const bool end = m.time <= 0 || elapsed + kTweenTolerance >= m.time;
             kt = m.turn.Evaluate(end ? 1.0f : static_cast<float>(elapsed / m.time));
         }
-        std::array<float, 3> p, e;
-        for (int i = 0; i < 3; ++i) p[i] = m.fromP[i] + (m.toP[i] - m.fromP[i]) * k;
-        t.SetPosition({p[0], p[1], p[2]});
-        for (int i = 0; i < 3; ++i) e[i] = m.fromR[i] + (m.toR[i] - m.fromR[i]) * kt;
-        t.SetLocalEulerAngles({e[0], e[1], e[2]});
+        m.t->SetPosition({m.fromP.x + m.byP.x * k, m.fromP.y + m.byP.y * k, m.fromP.z + m.byP.z * k});
+        m.t->SetLocalEulerAngles({m.fromR.x + m.byR.x * kt, m.fromR.y + m.byR.y * kt, m.fromR.z + m.byR.z * kt});
     };
     ui::Tweener::Current()
         .Add(go, {}, 1, [] { return std::array<float, 4>{0, 0, 0, 0}; }, std::move(set), {1, 0, 0, 0}, time)
