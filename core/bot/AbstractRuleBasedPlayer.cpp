@@ -75,9 +75,9 @@ void AbstractRuleBasedPlayer::RequestDecision() {
         return;
     }
     AbstractDataManager& dm = *DataManager;
-    WithJoker = IsThereJoker();
     const int seat = dm.GetCurrentTurnPlayer(true);
     if (!IsSeat(seat)) {
+        WithJoker = IsThereJoker();
         NoSeatToPlay(seat);
         return;
     }
@@ -87,6 +87,7 @@ void AbstractRuleBasedPlayer::RequestDecision() {
     LeaderId = dm.GetCurrentLeader(true);
     // The jokers take the record's trump before any card is judged.
     FactsScope facts(*this);
+    WithJoker = IsThereJoker();
     const Cards& pool = DM().DrawPoolOfCards(true);
     turn = DM().GetTurn(true);
 

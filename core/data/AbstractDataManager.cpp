@@ -168,8 +168,6 @@ void AbstractDataManager::ResetRoundData() { Data->ResetBackendData(); }
 
 // ---------------------------------------------------------------- trick, turn and state
 
-int AbstractDataManager::GetTurn(bool server) { return Record(server).CardsInPlay(); }
-
 AbstractDataManager::Cards AbstractDataManager::GetLastTrick(int PlayerId, bool server) {
     return Record(server).GetLastTrick(PlayerId);
 }
@@ -233,22 +231,28 @@ int AbstractDataManager::GetCardValue(int player, bool server) {
 }
 
 int AbstractDataManager::GetCardValue(std::uint8_t playedCard, Suits currentSuit) {
+    // A card whose rank has a strength in the mode's table: the rule itself, with no frame for
+    // the logged cases.
+    if (playedCard <= Card::JokerValueR) [[likely]] {
+        const int value = StrengthTable(Data->GetGameMode())[static_cast<std::size_t>(Card::GetRank(playedCard))];
+        if (value >= 0) [[likely]] {
+            const Suits trump = GetCurrentTrump(true);
+            // A plain one's suit is its byte mod 4, a joker's the trump just given to Card.
+            const Suits suit = playedCard < Card::JokerValueB ? static_cast<Suits>(playedCard % 4) : trump;
+            // With no trump a joker's suit is NoSuits, equal to the absent trump: it gets the bonus too.
+            if (suit == trump) return value + Constants::OffSET_TRUMP;
+            if (currentSuit == Suits::NoSuits || suit == currentSuit) return value + Constants::OffSET_SUIT;
+            return value;
+        }
+    }
+    return CardValueOfNoStrength(playedCard);
+}
+
+int AbstractDataManager::CardValueOfNoStrength(std::uint8_t playedCard) {
     if (playedCard == 255) return NotPlayedYet();
-    const Ranks rank = Card::GetRank(playedCard);
-    const GameMode mode = Data->GetGameMode();
-    const RankTable& table = StrengthTable(mode);
-    const int r = static_cast<int>(rank);
-    int value = r >= 0 && r < static_cast<int>(table.size()) ? table[r] : -1;
-    if (value < 0) value = StrengthOf(rank, mode);  // logs what has no strength
-    if (value < 0) return -1;
-    const Suits trump = GetCurrentTrump(true);
-    // A card with a strength is a card: a plain one's suit is its byte mod 4, a joker's the trump
-    // just given to Card.
-    const Suits suit = playedCard < Card::JokerValueB ? static_cast<Suits>(playedCard % 4) : trump;
-    // With no trump a joker's suit is NoSuits, equal to the absent trump: it gets the bonus too.
-    if (suit == trump) return value + Constants::OffSET_TRUMP;
-    if (currentSuit == Suits::NoSuits || suit == currentSuit) return value + Constants::OffSET_SUIT;
-    return value;
+    // Logs the byte that is no card, then the rank without strength.
+    StrengthOf(Card::GetRank(playedCard), Data->GetGameMode());
+    return -1;
 }
 
 std::uint8_t AbstractDataManager::SelectRandomCard(int player) {

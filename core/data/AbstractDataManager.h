@@ -52,7 +52,6 @@ public:
     virtual int GetCurrentLeader(bool server) = 0;
     virtual void RemoveCardsFromLeader(const Cards& /*discards*/) {}
     virtual void SetCurrentLeader(int /*player*/) {}
-    virtual int GetTurn(bool server);
     virtual void PassPlayer() {}
     virtual void PlaceBid(int /*bid*/) {}
     // A player outside 0..3 (no seat) asks for the turn seat's bid.
@@ -108,6 +107,8 @@ public:
     // ---- trick, turn and state ----
     // 255 for a number that is no seat.
     std::uint8_t GetPlayedCard(int player, bool server) { return Record(server).PlayedCardOf(player); }
+    // How many seats have a card in play. Inline: the tables and the bots ask it at every card.
+    int GetTurn(bool server) { return Record(server).CardsInPlay(); }
     void ResetTrickData(int PlayerId) { Data->ResetTrickData(PlayerId); }
     Cards GetLastTrick(int PlayerId, bool server);
     int GetLastTrickWinner(bool server) { return Record(server).GetLastTrickWinner(); }
@@ -222,6 +223,8 @@ protected:
 private:
     // Logs a strength asked of no card; -1. Out of the way of the strength rule itself.
     [[gnu::cold, gnu::noinline]] static int NotPlayedYet();
+    // GetCardValue of no card or of a rank without strength: logged, -1.
+    [[gnu::cold, gnu::noinline]] int CardValueOfNoStrength(std::uint8_t playedCard);
     // Card::TrumpSuit of the current app, found once for this component's own app.
     Suits& CardTrump() {
         if (trumpSlot_ && engine::App::CurrentOrNull() == trumpApp_) [[likely]]

@@ -34,6 +34,26 @@ template <class W>
     return n == 0 || *a == *b;
 }
 
+// Whether the byte is among the n: up to 16 bytes are read as two words that overlap as needed,
+// each tested for a byte equal to `b` at once.
+[[gnu::always_inline]] inline bool Contains(const std::uint8_t* p, std::size_t n, std::uint8_t b) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    // A zero byte of w ^ b... is an equal byte; the test below is exact for "there is a zero byte".
+    auto hasByte = [b](std::uint64_t w) {
+        const std::uint64_t x = w ^ (kOnes * b);
+        return ((x - kOnes) & ~x & kHighs) != 0;
+    };
+    if (n >= 8 && n <= 16) return hasByte(Load<std::uint64_t>(p)) || hasByte(Load<std::uint64_t>(p + n - 8));
+    if (n >= 4 && n < 8) {
+        const std::uint64_t w = Load<std::uint32_t>(p) | std::uint64_t{Load<std::uint32_t>(p + n - 4)} << 32;
+        return hasByte(w);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] == b) return true;
+    return false;
+}
+inline bool Contains(const std::vector<std::uint8_t>& list, std::uint8_t b) { return Contains(list.data(), list.size(), b); }
+
 // Moves n bytes (up to 16) from `from` to `to`, which may overlap: both words are read before
 // either is written.
 [[gnu::always_inline]] inline void MoveShort(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {

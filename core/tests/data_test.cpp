@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/data/AbstractData.h"
@@ -173,6 +174,26 @@ TEST(ShortListsTest, CompareAndEraseMatchTheLibraryAtEveryLengthAndPlace) {
             EXPECT_EQ(mine, lib) << n << " erased at " << at;
         }
     }
+}
+
+// The membership test reads words that overlap and finds a byte in each at once: every length,
+// every byte value asked, lists with neighbouring bytes (one bit, one step apart) and a zero.
+TEST(ShortListsTest, ContainsMatchesTheLibraryFindAtEveryLengthForEveryByte) {
+    using Fill = std::uint8_t (*)(std::size_t i, std::size_t n);
+    const Fill fills[] = {
+        [](std::size_t i, std::size_t) { return static_cast<std::uint8_t>(i * 7 + 1); },
+        [](std::size_t i, std::size_t) { return static_cast<std::uint8_t>(i % 2 ? 0x80 : 0x01); },
+        [](std::size_t i, std::size_t n) { return static_cast<std::uint8_t>(i == n / 2 ? 0 : 255 - i); },
+    };
+    for (Fill fill : fills)
+        for (std::size_t n = 0; n <= 24; ++n) {
+            std::vector<std::uint8_t> a(n);
+            for (std::size_t i = 0; i < n; ++i) a[i] = fill(i, n);
+            for (int v = 0; v < 256; ++v) {
+                const auto b = static_cast<std::uint8_t>(v);
+                EXPECT_EQ(short_lists::Contains(a, b), std::find(a.begin(), a.end(), b) != a.end()) << n << " asked " << v;
+            }
+        }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/cards/Card.h"
 #include "core/constants/Constants.h"
+#include "core/data/ShortLists.h"
 #include "core/services/PlayFabOperation.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
@@ -242,11 +243,14 @@ std::uint8_t HokmDataManager::SelectRandomCard(int player) {
 
 bool HokmDataManager::CanPlayThisCard(std::uint8_t selectedCard) {
     if (!Card::IsCardValue(selectedCard)) return false;
-    const Cards* hand = HokmData->PlayerCards(HokmData->GetCurrentTurnPlayerId());
-    if (!hand || std::find(hand->begin(), hand->end(), selectedCard) == hand->end()) return false;
-    const Suits led = HokmData->GetCurrentSuit();
+    const Hokm::ProtectedData& rec = *HokmData;
+    const Cards* hand = rec.PlayerCards(rec.GetCurrentTurnPlayerId());
+    if (!hand || !short_lists::Contains(*hand, selectedCard)) return false;
+    const Suits led = rec.GetCurrentSuit();
     if (led == Suits::NoSuits) return true;
-    if (Card::GetSuit(selectedCard) == led) return true;
+    // A plain card's suit is its byte mod 4 (a joker's is the trump Card holds).
+    if (selectedCard < Card::JokerValueB ? static_cast<Suits>(selectedCard % 4) == led : Card::GetSuit(selectedCard) == led)
+        return true;
     return std::none_of(hand->begin(), hand->end(), [led](std::uint8_t c) { return IsOfSuit(c, led); });
 }
 

@@ -6,6 +6,7 @@
 #include "core/cards/Card.h"
 #include "core/constants/Constants.h"
 #include "core/constants/Log.h"
+#include "core/data/ShortLists.h"
 #include "platform/engine/Log.h"
 
 void ShelemDataManager::initialize(int TotalNumberOfCards, bool solo_play) {
@@ -45,14 +46,22 @@ void ShelemDataManager::ShowBackendLog([[maybe_unused]] bool server) {
 
 namespace {
 
-// Kept out of the rule check, which runs for every card a table or bot considers.
-[[gnu::cold, gnu::noinline]] void WarnNotHeld(int seat, std::uint8_t card, const std::vector<std::uint8_t>& hand) {
+// Kept out of the rule check, which runs for every card a table or bot considers: each refusal
+// logs and gives false, so the check itself needs no frame for the log lines.
+[[gnu::cold, gnu::noinline]] bool RefuseNotHeld(int seat, std::uint8_t card, const std::vector<std::uint8_t>& hand) {
     Log::Warning("Player" + std::to_string(seat) + " doesn't have this card " + Card::GetDescription(card));
     for (std::uint8_t c : hand) Log::Info(Card::GetDescription(c));
+    return false;
 }
 
-[[gnu::cold, gnu::noinline]] void WarnInvalidSuit(Suits led, Suits suit) {
+[[gnu::cold, gnu::noinline]] bool Refuse(const char* why) {
+    Log::Warning(why);
+    return false;
+}
+
+[[gnu::cold, gnu::noinline]] bool RefuseSuit(Suits led, Suits suit) {
     Log::Warning("Played an invalid suit " + ToString(led) + " " + ToString(suit));
+    return false;
 }
 
 }  // namespace
@@ -63,30 +72,22 @@ bool ShelemDataManager::CanPlayThisCard(std::uint8_t selectedCard) {
     const int seat = rec.GetCurrentTurnPlayerId();
     const Cards* hand = rec.PlayerCards(seat);
     if (!hand) return false;
-    if (std::find(hand->begin(), hand->end(), selectedCard) == hand->end()) {
-        WarnNotHeld(seat, selectedCard, *hand);
-        return false;
-    }
+    if (!short_lists::Contains(*hand, selectedCard)) [[unlikely]]
+        return RefuseNotHeld(seat, selectedCard, *hand);
     const Suits trump = GetCurrentTrump(true);
     const Suits suit = SuitWithTrump(selectedCard, trump);
     // The first lead of the round (IsItFirstCard, on the hand at hand).
     if (rec.GetGameMode() == GameMode::Normal && hand->size() == static_cast<std::size_t>(Constants::SHELEM_INITIAL_CARDS) &&
         seat == rec.GetLeaderId()) {
-        if (Card::IsJoker(selectedCard)) {
-            Log::Warning("Can't play joker in first trick");
-            return false;
-        }
-        if (suit == trump) return true;
-        Log::Warning("Should play trump card in first trick");
-        return false;
+        if (Card::IsJoker(selectedCard)) return Refuse("Can't play joker in first trick");
+        return suit == trump || Refuse("Should play trump card in first trick");
     }
     const Suits led = rec.GetCurrentSuit();
-    if (led == Suits::NoSuits) return true;
-    if (suit == led) return true;
+    if (led == Suits::NoSuits || suit == led) return true;
     // HasSuit on the hand at hand.
-    if (std::none_of(hand->begin(), hand->end(), [&](std::uint8_t c) { return SuitWithTrump(c, trump) == led; })) return true;
-    WarnInvalidSuit(led, suit);
-    return false;
+    for (std::uint8_t c : *hand)
+        if (SuitWithTrump(c, trump) == led) return RefuseSuit(led, suit);
+    return true;
 }
 
 bool ShelemDataManager::CheckIfTheWinnerGetsTheRest() {

@@ -36,17 +36,18 @@ void ShelemRuleBasedPlayer::ReadGameFacts() {
     const AbstratGameConfiguration* config = Config();
     discards_ = config ? config->NUMBER_OF_DISCARDS : 0;
     totalScore_ = config ? config->TOTAL_SCORE : 0;
+    hasJoker_ = config && config->HasJoker;
 }
 
-int ShelemRuleBasedPlayer::Discards() const {
+int ShelemRuleBasedPlayer::Discards() {
     if (HasFacts()) return discards_;
-    const auto& config = Var::Config();
+    const AbstratGameConfiguration* config = Config();
     return config ? config->NUMBER_OF_DISCARDS : 0;
 }
 
-int ShelemRuleBasedPlayer::TotalScore() const {
+int ShelemRuleBasedPlayer::TotalScore() {
     if (HasFacts()) return totalScore_;
-    const auto& config = Var::Config();
+    const AbstratGameConfiguration* config = Config();
     return config ? config->TOTAL_SCORE : 0;
 }
 
@@ -65,6 +66,7 @@ std::uint8_t ShelemRuleBasedPlayer::TopOf(Suits suit) const {
 // Round facts
 
 bool ShelemRuleBasedPlayer::IsThereJoker() {
+    if (HasFacts()) return hasJoker_;
     const AbstratGameConfiguration* config = Config();
     return config && config->HasJoker;
 }

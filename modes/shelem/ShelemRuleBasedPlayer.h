@@ -32,15 +32,17 @@ protected:
 
 private:
     Cards widowSpare_;
-    // The rule set's widow size and round points, read once per decision while the facts hold.
+    // The rule set's widow size, round points and jokers, read once per decision while the facts
+    // hold.
     int discards_ = 0;
     int totalScore_ = 0;
+    bool hasJoker_ = false;
     // Var::Config of the current app, found once for this component's own app.
     const AbstratGameConfiguration* Config();
     engine::App* configApp_ = nullptr;
     std::shared_ptr<AbstratGameConfiguration>* configSlot_ = nullptr;
-    int Discards() const;
-    int TotalScore() const;
+    int Discards();
+    int TotalScore();
     // Trick strength against the led suit.
     int ValueOf(std::uint8_t card);
     bool HoldsSuit(Suits suit);
