@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <utility>
 
@@ -659,6 +661,25 @@ float NearestZ(const engine::GameObject& go, float z) {
     if (delta <= -180) delta += 360;
     return current + delta;
 }
+
+// The eased value of a named curve at fraction f, remembered by f's bits: the cards of a deal start
+// a frame apart, so in each frame they are eased at the fractions the cards before them were eased
+// at a frame earlier. Named curves never change, so a value kept stays right; a caller's own curve
+// may go and another take its place, so it is always evaluated.
+float EaseAt(const ui::Easing& ease, float f) {
+    const ui::AnimationCurve* curve = ease.curve();
+    if (!curve || ease.type() == ui::EaseType::Custom) return ease.Evaluate(f);
+    struct Slot {
+        const ui::AnimationCurve* curve;
+        std::uint32_t bits;
+        float value;
+    };
+    thread_local std::array<Slot, 256> slots{};
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    Slot& slot = slots[(bits * 0x9E3779B1u) >> 24];
+    if (slot.curve != curve || slot.bits != bits) slot = {curve, bits, curve->Evaluate(f)};
+    return slot.value;
+}
 }  // namespace
 
 void CardAnimator::RotateZTo(engine::GameObject* go, float z, float time, ui::Easing ease) {
@@ -717,7 +738,7 @@ void CardAnimator::MoveAndRotateZTo(engine::GameObject* go, engine::Vec3 to, flo
             constexpr double kTweenTolerance = 1e-6;
             const double elapsed = m.clock->time - m.created;
             const bool end = m.time <= 0 || elapsed + kTweenTolerance >= m.time;
-            kt = m.turn.Evaluate(end ? 1.0f : static_cast<float>(elapsed / m.time));
+            kt = EaseAt(m.turn, end ? 1.0f : static_cast<float>(elapsed / m.time));
         }
         m.t->SetPosition({m.fromP.x + m.byP.x * k, m.fromP.y + m.byP.y * k, m.fromP.z + m.byP.z * k});
         m.t->SetLocalEulerAngles({m.fromR.x + m.byR.x * kt, m.fromR.y + m.byR.y * kt, m.fromR.z + m.byR.z * kt});

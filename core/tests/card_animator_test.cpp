@@ -878,6 +878,43 @@ TEST_F(AnimatorTest, MoveAndRotateZToMatchesAMoveAndATurnFrameByFrame) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// A deal starts its cards a frame apart, so many cards turn at once, each at the fractions the
+// card before it had a frame earlier: turns eased by different curves must not take each other's
+// values, and each card still lands where its two tweens would put it, frame by frame.
+TEST_F(AnimatorTest, CardsDealtAFrameApartTurnAsTheirOwnTweensWould) {
+    using E = ui::EaseType;
+    const E turns[] = {E::StrongOut, E::InOut, E::StrongOut, E::InBack, E::Wobble, E::StrongInOut, E::OutBack};
+    struct Twin {
+        Card* pair;
+        Card* one;
+    };
+    std::vector<Twin> twins;
+    for (int frame = 0; frame < 90; ++frame) {
+        if (frame < 14) {
+            const int k = frame;
+            const E turn = turns[k % 7];
+            Twin w{NewCard(), NewCard()};
+            const engine::Vec3 to{-1.5f + 0.1f * k, 0.2f * k, 0};
+            const float z = 48 - 3.0f * k;
+            ui::Tweener::Move(w.pair->gameObject(), to, 1.5f).SetEase(E::StrongInOut);
+            CardAnimator::RotateZTo(w.pair->gameObject(), z, 1.5f, turn);
+            CardAnimator::MoveAndRotateZTo(w.one->gameObject(), to, z, 1.5f, E::StrongInOut, turn);
+            twins.push_back(w);
+        }
+        t.app().tick(0.05f);
+        for (std::size_t i = 0; i < twins.size(); ++i) {
+            const auto& a = twins[i].pair->transform();
+            const auto& b = twins[i].one->transform();
+            const engine::Vec3 pa = a.position(), pb = b.position();
+            const engine::Quat qa = a.localRotation(), qb = b.localRotation();
+            ASSERT_TRUE(pa.x == pb.x && pa.y == pb.y && pa.z == pb.z) << "card " << i << " frame " << frame;
+            ASSERT_TRUE(qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w)
+                << "card " << i << " frame " << frame;
+        }
+    }
+    for (const auto& w : twins) EXPECT_FALSE(ui::Tweener::IsTweening(w.one->gameObject()));
+}
+
 // ---------------------------------------------------------------- last-trick view
 
 TEST_F(AnimatorTest, RevealLastTrickUsesTheObjectsThereAndNeverDuplicates) {
