@@ -290,18 +290,7 @@ std::uint8_t AbstractRuleBasedPlayer::PlayLowestCard(Suits suit, bool best) {
         // GetBotCardValue with what it reads of the facts held in locals for the scan.
         const RankValues& pure = *facts_.pure;
         const Suits trump = facts_.trump;
-        for (std::uint8_t c : hand) {
-            if (c > Card::JokerValueR) {
-                if (has && SuitOf(c) != suit) continue;
-                const int v = GetBotCardValue(c, suit);
-                if (v < lowest) {
-                    lowest = v;
-                    chosen = c;
-                }
-                continue;
-            }
-            const Suits s = c < Card::JokerValueB ? static_cast<Suits>(c % 4) : trump;
-            if (has && s != suit) continue;
+        auto plainValue = [&](std::uint8_t c, Suits s) {
             int v;
             if (const int* smart = SmartValue.find(c)) {
                 v = *smart;
@@ -310,10 +299,48 @@ std::uint8_t AbstractRuleBasedPlayer::PlayLowestCard(Suits suit, bool best) {
                 const int p = ValueIn(pure, rank);
                 v = p != kNoValue ? p : ValueIn(NormalValues, rank);
             }
-            if (s == trump) v += 100;
-            if (v < lowest) {
-                lowest = v;
-                chosen = c;
+            return s == trump ? v + 100 : v;
+        };
+        // Following a suit with the copy's mask at hand (every byte a card, none twice): only
+        // that suit's cards compete. Distinct values give the same card in any order; a tie
+        // leaves it to the scan in hand order.
+        const int si = static_cast<int>(suit);
+        bool byMask = has && heldMaskValid_ && heldCardsOnly_ && si >= 0 && si < 4 &&
+                      Bits(heldMask_) == static_cast<int>(hand.size());
+        if (byMask) {
+            std::uint64_t rest = heldMask_ & ((kSpadeCards << si) | (suit == trump ? kJokerCards : 0));
+            for (; rest != 0; rest &= rest - 1) {
+                const auto c = static_cast<std::uint8_t>(std::countr_zero(rest));
+                const int v = plainValue(c, c < Card::JokerValueB ? suit : trump);
+                if (v == lowest) byMask = false;
+                if (v < lowest) {
+                    lowest = v;
+                    chosen = c;
+                }
+            }
+            if (!byMask) {
+                chosen = 255;
+                lowest = 255;
+            }
+        }
+        if (!byMask) {
+            for (std::uint8_t c : hand) {
+                if (c > Card::JokerValueR) {
+                    if (has && SuitOf(c) != suit) continue;
+                    const int v = GetBotCardValue(c, suit);
+                    if (v < lowest) {
+                        lowest = v;
+                        chosen = c;
+                    }
+                    continue;
+                }
+                const Suits s = c < Card::JokerValueB ? static_cast<Suits>(c % 4) : trump;
+                if (has && s != suit) continue;
+                const int v = plainValue(c, s);
+                if (v < lowest) {
+                    lowest = v;
+                    chosen = c;
+                }
             }
         }
     } else {

@@ -219,16 +219,25 @@ protected:
     }
     // Bits per byte of a list (bytes from 64 up have none); `cardsOnly` tells all are cards.
     static std::uint64_t MaskOf(const Cards& list, bool& cardsOnly) {
-        // A byte's bit from a table (no variable shift a byte); all bytes below 64 and no bit
-        // from 54 up means every byte is a card.
+        // A byte's bit from a table (no variable shift a byte), four bytes a step; all bytes
+        // below 64 and no bit from 54 up means every byte is a card.
+        const std::uint8_t* p = list.data();
+        const std::size_t n = list.size();
         std::uint64_t mask = 0;
-        unsigned all = 0;
-        for (std::uint8_t c : list) {
-            mask |= kByteBit[c];
-            all |= c;
-        }
-        cardsOnly = all < 64 && (mask >> (Card::JokerValueR + 1)) == 0;
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) mask |= kByteBit[p[i]] | kByteBit[p[i + 1]] | kByteBit[p[i + 2]] | kByteBit[p[i + 3]];
+        for (; i < n; ++i) mask |= kByteBit[p[i]];
+        cardsOnly = (mask >> (Card::JokerValueR + 1)) == 0 && !AnyByteFrom64(p, n);
         return mask;
+    }
+    // A byte of the n with bit 6 or 7 set; up to 16 bytes read as two words.
+    static bool AnyByteFrom64(const std::uint8_t* p, std::size_t n) {
+        constexpr std::uint64_t kHigh = 0xC0C0C0C0C0C0C0C0ull;
+        if (n >= 8 && n <= 16)
+            return ((short_lists::Load<std::uint64_t>(p) | short_lists::Load<std::uint64_t>(p + n - 8)) & kHigh) != 0;
+        unsigned all = 0;
+        for (std::size_t i = 0; i < n; ++i) all |= p[i];
+        return all >= 64;
     }
     // The bit of each byte below 64; none for the rest.
     static constexpr std::array<std::uint64_t, 256> kByteBit = [] {

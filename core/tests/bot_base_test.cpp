@@ -407,6 +407,41 @@ TEST_F(BotBaseTest, DecisionReadsTheRecordAndAnswersOnceWithinTheCall) {
     EXPECT_EQ(log.Warnings(), 0);
 }
 
+// Inside a decision, with the hand's mask already built, the lowest card of a followed suit is
+// read from the mask; it must be the card the scan in hand order gives, ties included (the copy
+// is in pure-value order, which smart values can reverse against the byte order).
+TEST_F(BotBaseTest, LowestCardOfTheFollowedSuitInADecisionIsTheHandOrderOne) {
+    struct Case {
+        const char* name;
+        Cards hand;
+        std::uint8_t lead;
+        std::vector<std::pair<std::uint8_t, int>> smart;
+        std::uint8_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"plain values", {C(Five, Sp), C(Nine, Sp), C(Two, Di)}, C(Seven, Sp), {}, C(Nine, Sp)},
+        {"a smart value below the rest", {C(Five, Sp), C(Nine, Sp), C(Two, Di)}, C(Seven, Sp), {{C(Five, Sp), 0}}, C(Five, Sp)},
+        {"a tie keeps the first in hand order", {C(Five, Sp), C(Nine, Sp), C(Two, Di)}, C(Seven, Sp), {{C(Nine, Sp), 8}},
+         C(Nine, Sp)},
+        {"a joker follows the trump", {JR, C(Ace, Sp), C(Two, He)}, C(Three, He), {}, C(Two, He)},
+        {"a joker can be the lowest trump", {JR, C(Ace, Sp), C(Two, He)}, C(Three, He), {{C(Two, He), 30}}, JR},
+    };
+    for (const Case& c : cases) {
+        bot->ResetRoundData();
+        for (auto [card, v] : c.smart) bot->SmartValue[card] = v;
+        Hand(1, c.hand);
+        Table({}, 0, {c.lead});
+        raised.clear();
+        bot->choose = [&] {
+            bot->IsItBestInSuit(c.lead);  // builds the masks, as the games' checks do first
+            return bot->PlayLowestCard(Card::GetSuit(c.lead), false);
+        };
+        bot->RequestDecision();
+        EXPECT_EQ(raised, (Cards{c.expected})) << c.name;
+    }
+    EXPECT_EQ(log.Errors(), 0);
+}
+
 // A decision reads the record once; the table may answer within the callback and move the record
 // on, and every later query reads the record as it then is.
 TEST_F(BotBaseTest, WhatADecisionReadsOfTheRecordHoldsOnlyWhileItDecides) {

@@ -372,9 +372,8 @@ void ShelemRuleBasedPlayer::SetSmartValueForBot() {
     if ((lacks & 0xFu) == 0) return;
     auto revalue = [this](std::uint8_t c) { SmartValue[c] = ValueIn(NormalValues, Card::GetRank(c)) - 50; };
     if (masked && cardsOnly) {
-        std::uint64_t suits = 0;
-        for (int s = 0; s < 4; ++s)
-            if ((lacks >> s) & 1u) suits |= kSpadeCards << s;
+        // The lacked suits' bits repeated at every rank: the plain cards of those suits.
+        const std::uint64_t suits = kSpadeCards * (lacks & 0xFu);
         for (std::uint64_t bits = held & suits & ~FatCards(); bits != 0; bits &= bits - 1)
             revalue(static_cast<std::uint8_t>(std::countr_zero(bits)));
         return;
