@@ -9,7 +9,7 @@
 namespace engine {
 
 namespace {
-constexpr float kDeg = std::numbers::pi_v<float> / 180.f;
+constexpr float kDeg = Quat::kRadiansPerDegree;
 
 // AngleAxis about coordinate axis 0, 1 or 2: that axis already has length one, so the
 // normalising (a square root and divisions by exactly 1) changes nothing and is left out.
@@ -26,20 +26,6 @@ constexpr float kDeg = std::numbers::pi_v<float> / 180.f;
 }
 }
 
-float NormalizeAngle(float deg) {
-    // fmod gives back any angle inside a turn exactly, so most angles skip the call
-    float r = (deg > -360.f && deg < 360.f) ? deg : std::fmod(deg, 360.f);
-    if (r < 0) r += 360.f;
-    // fmod of a value a hair below 360 can round up to exactly 360
-    if (r >= 360.f) r = 0;
-    if (!(r > 0)) return r;  // 0 and -0 round to themselves; NaN stays
-    // tidy rounding noise near whole degrees: within 1e-3 of a whole degree, r + 0.5 cut down
-    // to a whole number is the nearest one, as std::round would give
-    const float n = static_cast<float>(static_cast<int>(r + 0.5f));
-    if (std::fabs(r - n) < 1e-3f) r = (n >= 360.f) ? 0.f : n;
-    return r;
-}
-
 Quat Quat::AngleAxis(float deg, Vec3 a) {
     float m = a.Magnitude();
     if (m == 0) return {};
@@ -48,18 +34,11 @@ Quat Quat::AngleAxis(float deg, Vec3 a) {
     return {a.x * s, a.y * s, a.z * s, std::cos(h)};
 }
 
-Quat Quat::Euler(Vec3 d) {
+Quat Quat::EulerProduct(Vec3 d) {
     // Z first, then X, then Y (rotation = Y * X * Z)
     if (d.x == 0 && d.y == 0) {
-        // A turn about Z alone (a card on the table). With a sine above zero and a cosine off
-        // zero, the product below is exactly {+0, +0, sin, cos} whatever the signs of the zeros:
-        // x and y sum signed zeros starting with +0 (which gives +0), z and w add zeros to a
-        // number that is not zero.
-        if (d.z != 0) {
-            const float h = d.z * kDeg * 0.5f, s = std::sin(h), c = std::cos(h);
-            if (s > 0 && c != 0) return {0.f, 0.f, s, c};
-        }
-        // Otherwise Y * X is one of four products of signed zeros, made once by the same steps.
+        // A turn about Z alone: Y * X is one of four products of signed zeros, made once by the
+        // same steps.
         static const Quat kUpright[4] = {AxisTurn(0.f, 1) * AxisTurn(0.f, 0), AxisTurn(0.f, 1) * AxisTurn(-0.f, 0),
                                          AxisTurn(-0.f, 1) * AxisTurn(0.f, 0), AxisTurn(-0.f, 1) * AxisTurn(-0.f, 0)};
         return kUpright[(std::signbit(d.y) ? 2 : 0) + (std::signbit(d.x) ? 1 : 0)] * AxisTurn(d.z, 2);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <numbers>
 
 namespace engine {
 
@@ -56,13 +57,38 @@ struct Quat {
     static Quat Identity() { return {}; }
     static Quat AngleAxis(float deg, Vec3 axis);
     static Quat Euler(Vec3 deg);
+    static constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180.f;
+    // Euler({0, 0, deg}), zeros of either sign, when the half angle's sine is above zero and its
+    // cosine off zero (every deg in (0, 360) but the tiniest); false, q untouched, otherwise.
+    static bool PlainTurnZ(float deg, Quat& q);
     Vec3 EulerAngles() const;  // each in [0, 360)
     Quat operator*(const Quat& o) const;
     Vec3 operator*(Vec3 v) const;
     Quat Inverse() const { return {-x, -y, -z, w}; }
     // Exactly the identity (no turn), where the products can be skipped.
     bool IsIdentity() const { return x == 0 && y == 0 && z == 0 && w == 1; }
+
+private:
+    // Y * X * Z from the three axis turns.
+    static Quat EulerProduct(Vec3 deg);
 };
+
+// Inline: a card lying on the table turns about Z alone, every frame of its move. With a sine
+// above zero and a cosine off zero, the product is exactly {+0, +0, sin, cos} whatever the signs
+// of the zeros: x and y sum signed zeros starting with +0 (which gives +0), z and w add zeros to
+// a number that is not zero.
+inline bool Quat::PlainTurnZ(float deg, Quat& q) {
+    const float h = deg * kRadiansPerDegree * 0.5f, s = std::sin(h), c = std::cos(h);
+    if (!(s > 0 && c != 0)) return false;
+    q = {0.f, 0.f, s, c};
+    return true;
+}
+
+inline Quat Quat::Euler(Vec3 d) {
+    Quat q;
+    if (d.x == 0 && d.y == 0 && d.z != 0 && PlainTurnZ(d.z, q)) return q;
+    return EulerProduct(d);
+}
 
 // Inline: every moving card turns and places points through these each frame.
 inline Quat Quat::operator*(const Quat& o) const {
@@ -78,7 +104,20 @@ inline Vec3 Quat::operator*(Vec3 v) const {
     return {r.x, r.y, r.z};
 }
 
-// Normalises an angle in degrees to [0, 360).
-float NormalizeAngle(float deg);
+// Normalises an angle in degrees to [0, 360). Inline: every turning card's angle goes through it
+// each frame.
+inline float NormalizeAngle(float deg) {
+    // fmod gives back any angle inside a turn exactly, so most angles skip the call
+    float r = (deg > -360.f && deg < 360.f) ? deg : std::fmod(deg, 360.f);
+    if (r < 0) r += 360.f;
+    // fmod of a value a hair below 360 can round up to exactly 360
+    if (r >= 360.f) r = 0;
+    if (!(r > 0)) return r;  // 0 and -0 round to themselves; NaN stays
+    // tidy rounding noise near whole degrees: within 1e-3 of a whole degree, r + 0.5 cut down
+    // to a whole number is the nearest one, as std::round would give
+    const float n = static_cast<float>(static_cast<int>(r + 0.5f));
+    if (std::fabs(r - n) < 1e-3f) r = (n >= 360.f) ? 0.f : n;
+    return r;
+}
 
 }  // namespace engine

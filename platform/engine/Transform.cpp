@@ -84,10 +84,20 @@ void Transform::SetPosition(Vec3 w) {
 void Transform::SetLocalEulerAngles(Vec3 e) {
     // Zeros (of either sign) are their own tidy angle, and most turns leave two axes at zero.
     auto tidy = [](float a) { return a == 0 ? a : NormalizeAngle(a); };
-    localEuler_ = {tidy(e.x), tidy(e.y), tidy(e.z)};
+    eulerStale_ = false;
+    if (e.x == 0 && e.y == 0) {
+        // A card on the table, turning about Z alone every frame of its move.
+        const float z = tidy(e.z);
+        localEuler_ = {e.x, e.y, z};
+        if (z != 0 && Quat::PlainTurnZ(z, localRotation_)) {
+            turned_ = true;
+            return;
+        }
+    } else {
+        localEuler_ = {tidy(e.x), tidy(e.y), tidy(e.z)};
+    }
     localRotation_ = Quat::Euler(localEuler_);
     turned_ = !localRotation_.IsIdentity();
-    eulerStale_ = false;
 }
 
 void Transform::SetLocalRotation(Quat q) {

@@ -379,9 +379,14 @@ void Tweener::Step() {
             Finish(*r, true);
             continue;
         }
-        // Within the first cycle (every tween that does not loop) the floor is known.
+        // Within the first cycle (every tween that does not loop) the cycle is 0, and t less
+        // 0 * duration over duration is the quotient itself.
         const double q = t / r->duration;
-        const double cycle = (q > 0 && q < 1) ? 0.0 : std::floor(q);
+        if (q > 0 && q < 1) {
+            Apply(*r, static_cast<float>(q), false);
+            continue;
+        }
+        const double cycle = std::floor(q);
         const double frac = (t - cycle * r->duration) / r->duration;
         const bool reversed = r->loopType == LoopType::PingPong && static_cast<long long>(cycle) % 2 == 1;
         Apply(*r, static_cast<float>(frac), reversed);
