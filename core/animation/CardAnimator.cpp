@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "core/animation/AbstractCardAnimation.h"
+#include "core/animation/CardMotions.h"
 #include "core/animation/CardObjectsVisit.h"
 #include "core/animation/EaseInBackCardAnimation.h"
 #include "core/animation/EaseOutCardAnimation.h"
@@ -661,25 +661,6 @@ float NearestZ(const engine::GameObject& go, float z) {
     if (delta <= -180) delta += 360;
     return current + delta;
 }
-
-// The eased value of a named curve at fraction f, remembered by f's bits: the cards of a deal start
-// a frame apart, so in each frame they are eased at the fractions the cards before them were eased
-// at a frame earlier. Named curves never change, so a value kept stays right; a caller's own curve
-// may go and another take its place, so it is always evaluated.
-float EaseAt(const ui::Easing& ease, float f) {
-    const ui::AnimationCurve* curve = ease.curve();
-    if (!curve || ease.type() == ui::EaseType::Custom) return ease.Evaluate(f);
-    struct Slot {
-        const ui::AnimationCurve* curve;
-        std::uint32_t bits;
-        float value;
-    };
-    thread_local std::array<Slot, 256> slots{};
-    const auto bits = std::bit_cast<std::uint32_t>(f);
-    Slot& slot = slots[(bits * 0x9E3779B1u) >> 24];
-    if (slot.curve != curve || slot.bits != bits) slot = {curve, bits, curve->Evaluate(f)};
-    return slot.value;
-}
 }  // namespace
 
 void CardAnimator::RotateZTo(engine::GameObject* go, float z, float time, ui::Easing ease) {
@@ -692,61 +673,55 @@ void CardAnimator::MoveAndRotateZTo(engine::GameObject* go, engine::Vec3 to, flo
     if (!go) return;
     // The turn's end as RotateZTo works it out, from the angle now.
     const float endZ = NearestZ(*go, z);
+    // A card no tween moves yet joins the motions stepped together; one that has tweens running
+    // gets a tween of its own after them, so that the latest still has the last word.
+    if (!ui::Tweener::IsTweening(go)) {
+        CardMotions::Current().Start(go, to, endZ, time, moveEase, turnEase);
+        return;
+    }
     const bool ownTurn = turnEase.type() != moveEase.type() || turnEase.curve() != moveEase.curve();
     engine::App& app = engine::App::Current();
     // The tween runs 0 to 1 under the move's ease, so it hands over the move's eased progress; the
-    // start values are read when it first moves, and the turn's end is then taken the short way
-    // from each start angle, as the tweener does for a turn. Each frame sets from + (to - from) * k
-    // as the two tweens would, with to - from worked out once (the same floats every frame).
+    // start values are read when it first moves.
     struct Motion {
         engine::Transform* t;
         const engine::Time* clock;
-        engine::Vec3 fromP, byP, fromR, byR;
-        float endZ;
-        bool begun;
+        CardMotions::Path path;
         // Set when the turn eases apart from the move: it is then eased here, from the tween's
         // elapsed fraction, worked out as the tweener does for a tween without delay or loops.
         bool ownTurn;
         float time;
         double created;
         ui::Easing turn;
-
-        void Begin() {
-            begun = true;
-            fromP = t->position();
-            byP = engine::Vec3{byP.x - fromP.x, byP.y - fromP.y, byP.z - fromP.z};
-            fromR = t->localEulerAngles();
-            const float from[3] = {fromR.x, fromR.y, fromR.z}, goal[3] = {0, 0, endZ};
-            float by[3];
-            for (int i = 0; i < 3; ++i) {
-                float d = std::fmod(goal[i] - from[i], 360.0f);
-                if (d > 180) d -= 360;
-                else if (d < -180) d += 360;
-                by[i] = (from[i] + d) - from[i];
-            }
-            byR = {by[0], by[1], by[2]};
-        }
+        float k = 0;
     };
-    auto set = [m = Motion{&go->transform(), &app.time(), {}, to, {}, {}, endZ, false, ownTurn, time,
-                           app.time().time, turnEase}](const std::array<float, 4>& v) mutable {
-        if (!m.begun) m.Begin();
-        const float k = v[0];
-        float kt = k;
-        if (m.ownTurn) {
+    CardMotions::Path path;
+    path.byP = to;
+    path.endZ = endZ;
+    auto m = std::make_shared<Motion>(Motion{&go->transform(), &app.time(), path, ownTurn, time, app.time().time, turnEase});
+    auto set = [m](const std::array<float, 4>& v) {
+        if (!m->path.begun) m->path.Begin(*m->t);
+        m->k = v[0];
+        float kt = m->k;
+        if (m->ownTurn) {
             // The tweener's last frame applies the end (fraction 1) once the time is within its
             // tolerance of the length; before that the fraction is elapsed / length.
             constexpr double kTweenTolerance = 1e-6;
-            const double elapsed = m.clock->time - m.created;
-            const bool end = m.time <= 0 || elapsed + kTweenTolerance >= m.time;
-            kt = EaseAt(m.turn, end ? 1.0f : static_cast<float>(elapsed / m.time));
+            const double elapsed = m->clock->time - m->created;
+            const bool end = m->time <= 0 || elapsed + kTweenTolerance >= m->time;
+            kt = CardMotions::Eased(m->turn, end ? 1.0f : static_cast<float>(elapsed / m->time));
         }
-        m.t->SetPosition({m.fromP.x + m.byP.x * k, m.fromP.y + m.byP.y * k, m.fromP.z + m.byP.z * k});
-        m.t->SetLocalEulerAngles({m.fromR.x + m.byR.x * kt, m.fromR.y + m.byR.y * kt, m.fromR.z + m.byR.z * kt});
+        m->path.Apply(*m->t, m->k, kt);
+    };
+    // Killed with completion, the tween ends the move early: the turn ends with it.
+    auto done = [m] {
+        if (m->ownTurn) m->path.Apply(*m->t, m->k, CardMotions::Eased(m->turn, 1.0f));
     };
     ui::Tweener::Current()
         .Add(go, {}, 1, [] { return std::array<float, 4>{0, 0, 0, 0}; }, std::move(set), {1, 0, 0, 0}, time)
         .SetFrom(0.0f)
-        .SetEase(moveEase);
+        .SetEase(moveEase)
+        .OnComplete(std::move(done));
 }
 
 void CardAnimator::PlaySound(const std::string& name) {

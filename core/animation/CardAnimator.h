@@ -179,9 +179,9 @@ public:
     // Tweens the local turn about the screen normal to z degrees (the x and y turns to 0), taking
     // the equivalent angle nearest the current one so a card never spins a full turn.
     static void RotateZTo(engine::GameObject* go, float z, float time, ui::Easing ease = ui::EaseType::StrongOut);
-    // A Move to `to` (with moveEase) and a RotateZTo(z) (with turnEase) of the same time, as one
-    // tween: frame by frame it sets what the two would set, for half their upkeep (a deal starts
-    // them for every card).
+    // A Move to `to` (with moveEase) and a RotateZTo(z) (with turnEase) of the same time: frame by
+    // frame it sets what the two would set. A deal starts them for every card, so they are stepped
+    // together (CardMotions.h) unless the card already has tweens running.
     static void MoveAndRotateZTo(engine::GameObject* go, engine::Vec3 to, float z, float time,
                                  ui::Easing moveEase = ui::EaseType::StrongOut,
                                  ui::Easing turnEase = ui::EaseType::StrongOut);

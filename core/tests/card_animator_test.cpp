@@ -834,6 +834,8 @@ TEST_F(AnimatorTest, MoveAndRotateZToMatchesAMoveAndATurnFrameByFrame) {
         engine::Vec3 startAt, startEuler, to;
         float z, time;
         ui::EaseType ease, turnEase;
+        // The card already pulses in size (a tween of its own) when the move starts.
+        bool pulsing = false;
     };
     using E = ui::EaseType;
     const Case cases[] = {
@@ -844,6 +846,8 @@ TEST_F(AnimatorTest, MoveAndRotateZToMatchesAMoveAndATurnFrameByFrame) {
         {"middle of the deck, eased apart", {0, 0, 0}, {0, 0, 0}, {-1.5f, 0, 0}, 45, 1.5f, E::StrongInOut, E::StrongOut},
         {"short, eased apart", {4, 1, 0}, {0, 0, 200}, {0, -8, 0}, 130, 0.5f, E::StrongInOut, E::StrongOut},
         {"no time, eased apart", {1, 1, 0}, {0, 0, 45}, {2, 2, 0}, 90, 0, E::InOutSine, E::OutBack},
+        {"pulsing card, eased apart", {0, 0, 0}, {0, 0, 10}, {-1.5f, 2, 0}, 45, 1.5f, E::StrongInOut, E::StrongOut, true},
+        {"pulsing card", {2, -1, 0}, {0, 0, 300}, {0, 3, 0}, 20, 0.6f, E::StrongOut, E::StrongOut, true},
     };
     // Uneven frames, some landing on or right by the tween's end.
     const float steps[] = {0.016f, 0.033f, 0.0071f, 0.05f, 0.1f, 0.021f, 0.0999995f, 0.0000004f};
@@ -853,6 +857,7 @@ TEST_F(AnimatorTest, MoveAndRotateZToMatchesAMoveAndATurnFrameByFrame) {
         for (Card* card : {pair, one}) {
             card->transform().SetPosition(c.startAt);
             card->transform().SetLocalEulerAngles(c.startEuler);
+            if (c.pulsing) ui::Tweener::Scale(card->gameObject(), {1.2f, 1.2f, 1}, 0.3f).SetLoops(-1, ui::LoopType::PingPong);
         }
         ui::Tweener::Move(pair->gameObject(), c.to, c.time).SetEase(c.ease);
         CardAnimator::RotateZTo(pair->gameObject(), c.z, c.time, c.turnEase);
@@ -866,7 +871,9 @@ TEST_F(AnimatorTest, MoveAndRotateZToMatchesAMoveAndATurnFrameByFrame) {
             ASSERT_TRUE(qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w) << c.name << " frame " << frame;
             ASSERT_TRUE(ea.x == eb.x && ea.y == eb.y && ea.z == eb.z) << c.name << " frame " << frame;
         }
-        EXPECT_FALSE(ui::Tweener::IsTweening(one->gameObject())) << c.name;
+        if (!c.pulsing) {
+            EXPECT_FALSE(ui::Tweener::IsTweening(one->gameObject())) << c.name;
+        }
         EXPECT_TRUE(Near(XY(one), {c.to.x, c.to.y})) << c.name;
     }
     // A card that goes while turning stops quietly, as with the two tweens.
@@ -876,6 +883,51 @@ TEST_F(AnimatorTest, MoveAndRotateZToMatchesAMoveAndATurnFrameByFrame) {
     engine::GameObject::Destroy(gone->gameObject());
     t.Step(3);
     EXPECT_TRUE(Errors().empty());
+}
+
+// Killing every tween part-way stops a move-and-turn where its two tweens would stop; with
+// completion it jumps to the end of both the move and the turn, as they would.
+TEST_F(AnimatorTest, MoveAndRotateZToKilledWithEveryTweenStopsAsItsTwoTweensWould) {
+    using E = ui::EaseType;
+    struct Case {
+        const char* name;
+        bool complete;
+        int framesBefore;
+        E turnEase;
+        // The card already pulses in size (a tween of its own) when the move starts.
+        bool pulsing = false;
+    };
+    const Case cases[] = {
+        {"killed mid-way", false, 5, E::StrongOut},
+        {"completed mid-way", true, 5, E::StrongOut},
+        {"completed before its first frame", true, 0, E::StrongOut},
+        {"completed mid-way, one ease", true, 3, E::StrongInOut},
+        {"pulsing card completed mid-way", true, 5, E::StrongOut, true},
+        {"pulsing card killed mid-way", false, 4, E::StrongOut, true},
+    };
+    for (const auto& c : cases) {
+        Card* pair = NewCard();
+        Card* one = NewCard();
+        if (c.pulsing)
+            for (Card* card : {pair, one})
+                ui::Tweener::Scale(card->gameObject(), {1.2f, 1.2f, 1}, 0.3f).SetLoops(-1, ui::LoopType::PingPong);
+        ui::Tweener::Move(pair->gameObject(), {-3, 2, 0}, 1.5f).SetEase(E::StrongInOut);
+        CardAnimator::RotateZTo(pair->gameObject(), 75, 1.5f, c.turnEase);
+        CardAnimator::MoveAndRotateZTo(one->gameObject(), {-3, 2, 0}, 75, 1.5f, E::StrongInOut, c.turnEase);
+        for (int i = 0; i < c.framesBefore; ++i) t.app().tick(0.05f);
+        ui::Tweener::KillAll(c.complete);
+        for (int i = 0; i < 3; ++i) t.app().tick(0.05f);
+        const engine::Vec3 a = pair->transform().position(), b = one->transform().position();
+        const engine::Quat qa = pair->transform().localRotation(), qb = one->transform().localRotation();
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << c.name;
+        EXPECT_TRUE(qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w) << c.name;
+        EXPECT_EQ(one->transform().localEulerAngles().z, pair->transform().localEulerAngles().z) << c.name;
+        if (c.complete) {
+            EXPECT_TRUE(Near(XY(one), {-3, 2})) << c.name;
+        }
+        // Nothing is left to wait for.
+        EXPECT_FALSE(t.app().NextWakeTime().has_value()) << c.name;
+    }
 }
 
 // A deal starts its cards a frame apart, so many cards turn at once, each at the fractions the
