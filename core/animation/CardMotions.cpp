@@ -21,11 +21,15 @@ struct CardMotionsSlot {
     std::unique_ptr<CardMotions> motions;
 };
 
-[[gnu::always_inline]] inline float EasedAt(const ui::Easing& ease, float f) {
-    // Named curves never change, so a value kept stays right; a caller's own curve may go and
-    // another take its place.
-    const ui::AnimationCurve* curve = ease.curve();
-    if (!curve || ease.type() == ui::EaseType::Custom) return ease.Evaluate(f);
+// The curve whose eased values are kept: a named one. A caller's own curve may go and another
+// take its place, so it is evaluated each time, as a formula is.
+const ui::AnimationCurve* KeptCurve(const ui::Easing& ease) {
+    return ease.type() == ui::EaseType::Custom ? nullptr : ease.curve();
+}
+
+// The eased value at fraction f, kept by f's bits for a named curve (see Eased).
+[[gnu::always_inline]] inline float EasedAt(const ui::AnimationCurve* kept, const ui::Easing& ease, float f) {
+    if (!kept) return ease.Evaluate(f);
     struct Slot {
         const ui::AnimationCurve* curve;
         std::uint32_t bits;
@@ -34,9 +38,9 @@ struct CardMotionsSlot {
     thread_local std::array<Slot, 1024> slots{};
     const auto bits = std::bit_cast<std::uint32_t>(f);
     // The curve takes part in the place: a move and a turn eased at the same fraction both stay.
-    const auto salt = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(curve) >> 4);
+    const auto salt = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(kept) >> 4);
     Slot& slot = slots[((bits ^ salt) * 0x9E3779B1u) >> 22];
-    if (slot.curve != curve || slot.bits != bits) slot = {curve, bits, curve->Evaluate(f)};
+    if (slot.curve != kept || slot.bits != bits) slot = {kept, bits, kept->Evaluate(f)};
     return slot.value;
 }
 }  // namespace
@@ -84,14 +88,15 @@ CardMotions& CardMotions::Current() {
     return *slot.motions;
 }
 
-float CardMotions::Eased(const ui::Easing& ease, float f) { return EasedAt(ease, f); }
+float CardMotions::Eased(const ui::Easing& ease, float f) { return EasedAt(KeptCurve(ease), ease, f); }
 
 void CardMotions::Start(engine::GameObject* go, engine::Vec3 to, float endZ, float time, const ui::Easing& move,
                         const ui::Easing& turn) {
     if (!go) return;
     // Motions of a driver killed from outside were stopped with it.
-    if (!motions_.empty() && !driver_.IsActive()) motions_.clear();
-    if (motions_.empty()) {
+    if (Count() && !driver_.IsActive()) Clear();
+    if (!Count()) {
+        Clear();
         // An endless tween that only steps the motions; it stops once they are all done. Its own
         // ease is never read (the cheapest one).
         driver_ = ui::Tweener::Current()
@@ -106,42 +111,60 @@ void CardMotions::Start(engine::GameObject* go, engine::Vec3 to, float endZ, flo
     Path path;
     path.byP = to;
     path.endZ = endZ;
-    motions_.push_back(
-        {engine::Ref<engine::GameObject>(go), &go->transform(), path, app_.time().time, time < 0 ? 0 : time, ownTurn,
-         move, turn});
+    motions_.push_back({engine::Ref<engine::GameObject>(go), &go->transform(), path, app_.time().time,
+                        time < 0 ? 0 : time, ownTurn, KeptCurve(move), KeptCurve(turn), move, turn});
+}
+
+void CardMotions::Clear() {
+    motions_.clear();
+    head_ = 0;
 }
 
 void CardMotions::Step(bool finish) {
     const double now = app_.time().time;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < motions_.size(); ++i) {
-        Motion& m = motions_[i];
-        const engine::GameObject* go = m.go.get();
-        if (!go || go->IsDestroying()) continue;
-        if (!m.path.begun) m.path.Begin(*m.t);
-        // As the tweener eases a tween without delay or loops: the fraction is elapsed / length
-        // until the end, which is eased at exactly 1; the move's progress passes from 0 to 1 as
-        // 0 + (1 - 0) * eased.
-        const double elapsed = now - m.created;
-        const bool end = finish || m.duration <= 0 || elapsed + kEndTolerance >= m.duration;
-        const float f = end ? 1.0f : static_cast<float>(elapsed / m.duration);
-        const float k = 0.0f + EasedAt(m.move, f);
-        ApplyPath(m.path, *m.t, k, m.ownTurn ? EasedAt(m.turn, f) : k);
-        if (end) continue;
-        if (kept != i) motions_[kept] = std::move(m);
+    Motion* const base = motions_.data();
+    const std::size_t size = motions_.size();
+    // Done motions before the first one left only move the head; later ones are closed up.
+    std::size_t kept = head_;
+    bool leading = true;
+    for (std::size_t i = head_; i < size; ++i) {
+        Motion* m = base + i;
+        const engine::GameObject* go = m->go.get();
+        bool done = !go || go->IsDestroying();
+        if (!done) {
+            if (!m->path.begun) m->path.Begin(*m->t);
+            // As the tweener eases a tween without delay or loops: the fraction is elapsed / length
+            // until the end (a length of 0 ends at once, the elapsed time never being below it),
+            // which is eased at exactly 1; the move's progress passes from 0 to 1 as
+            // 0 + (1 - 0) * eased.
+            const double elapsed = now - m->created;
+            done = finish || elapsed + kEndTolerance >= m->duration;
+            const float f = done ? 1.0f : static_cast<float>(elapsed / m->duration);
+            const float k = 0.0f + EasedAt(m->moveCurve, m->move, f);
+            ApplyPath(m->path, *m->t, k, m->ownTurn ? EasedAt(m->turnCurve, m->turn, f) : k);
+        }
+        if (done) {
+            if (leading) head_ = ++kept;
+            continue;
+        }
+        leading = false;
+        if (kept != i) base[kept] = std::move(*m);
         ++kept;
     }
     motions_.erase(motions_.begin() + static_cast<std::ptrdiff_t>(kept), motions_.end());
-    if (motions_.empty() && !finish) {
-        driver_.Kill();
-        driver_ = {};
+    if (!Count()) {
+        Clear();
+        if (!finish) {
+            driver_.Kill();
+            driver_ = {};
+        }
     }
 }
 
 std::optional<double> CardMotions::NextWake(double within) {
-    if (motions_.empty()) return {};
+    if (!Count()) return {};
     if (!driver_.IsActive()) {
-        motions_.clear();
+        Clear();
         return {};
     }
     // What a tween of each motion would answer: due now while it waits for its first step or its
@@ -151,7 +174,8 @@ std::optional<double> CardMotions::NextWake(double within) {
     const float scale = clock.timeScale;
     if (!(scale > 0)) return {};
     std::optional<double> best;
-    for (const Motion& m : motions_) {
+    for (std::size_t i = head_; i < motions_.size(); ++i) {
+        const Motion& m = motions_[i];
         const engine::GameObject* go = m.go.get();
         double remaining = 0;
         if (go && !go->IsDestroying() && m.path.begun) remaining = static_cast<double>(m.duration) - (clock.time - m.created);

@@ -52,7 +52,7 @@ public:
     void Start(engine::GameObject* go, engine::Vec3 to, float endZ, float time, const ui::Easing& move,
                const ui::Easing& turn);
     // Motions started and not yet done.
-    std::size_t Count() const { return motions_.size(); }
+    std::size_t Count() const { return motions_.size() - head_; }
 
     // The eased value of a named curve at fraction f, kept by f's bits: the cards of a deal start
     // a frame apart, so in each frame they are eased at the fractions the cards before them were
@@ -67,14 +67,21 @@ private:
         double created;
         float duration;
         bool ownTurn;
+        // The eases' named curves, whose values are kept (null for other eases).
+        const ui::AnimationCurve* moveCurve;
+        const ui::AnimationCurve* turnCurve;
         ui::Easing move, turn;
     };
     // One frame step of every motion; with `finish`, every motion ends at once.
     void Step(bool finish);
+    void Clear();
     std::optional<double> NextWake(double within);
 
     engine::App& app_;
+    // The motions from head_ on; the ones before it are done (motions mostly end in the order they
+    // start, so the ones left need no move down).
     std::vector<Motion> motions_;
+    std::size_t head_ = 0;
     ui::Tween driver_;
     std::uint64_t wakeId_ = 0;
 };
