@@ -223,10 +223,7 @@ protected:
         // below 64 and no bit from 54 up means every byte is a card.
         const std::uint8_t* p = list.data();
         const std::size_t n = list.size();
-        std::uint64_t mask = 0;
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4) mask |= kByteBit[p[i]] | kByteBit[p[i + 1]] | kByteBit[p[i + 2]] | kByteBit[p[i + 3]];
-        for (; i < n; ++i) mask |= kByteBit[p[i]];
+        const std::uint64_t mask = short_lists::ByteMask(p, n);
         cardsOnly = (mask >> (Card::JokerValueR + 1)) == 0 && !AnyByteFrom64(p, n);
         return mask;
     }
@@ -239,12 +236,6 @@ protected:
         for (std::size_t i = 0; i < n; ++i) all |= p[i];
         return all >= 64;
     }
-    // The bit of each byte below 64; none for the rest.
-    static constexpr std::array<std::uint64_t, 256> kByteBit = [] {
-        std::array<std::uint64_t, 256> bits{};
-        for (int c = 0; c < 64; ++c) bits[static_cast<std::size_t>(c)] = std::uint64_t{1} << c;
-        return bits;
-    }();
     // How many cards of the set the own copy and the completed tricks hold, read from the masks
     // while they tell it (every byte a card, none twice); false when the lists must be counted.
     bool MaskCounts(std::uint64_t cards, int& held, int& played) const {
@@ -256,13 +247,7 @@ protected:
         played = Bits(playedMask_ & cards);
         return true;
     }
-    // The set bits, inline: without a popcount instruction in the target std::popcount is a call.
-    static int Bits(std::uint64_t x) {
-        x -= (x >> 1) & 0x5555555555555555ull;
-        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-        return static_cast<int>((x * 0x0101010101010101ull) >> 56);
-    }
+    static int Bits(std::uint64_t x) { return short_lists::CountBits(x); }
     // The chosen card when the turn seat holds it and may play it, else its cheapest legal card.
     std::uint8_t EnsurePlayable(std::uint8_t card);
     // The cheapest legal card in place of a chosen one the seat can't play; kept out of the way

@@ -39,19 +39,17 @@ void AbstractData::AddToPoolOfCards(std::uint8_t card) {
 
 void AbstractData::PlayCard(std::uint8_t selectedCard) {
     std::uint8_t* slot = PlayedCardSlot(CurrentTurnPlayerId);
-    if (!slot) {
-        engine::Debug::LogError("Invalid player");
-        return;
-    }
-    if (!Card::IsCardValue(selectedCard)) {
-        engine::Debug::LogError("Refusing to play card value " + std::to_string(selectedCard));
-        return;
-    }
+    if (!slot) [[unlikely]]
+        return RefusePlay("Invalid player");
+    if (!Card::IsCardValue(selectedCard)) [[unlikely]]
+        return RefusePlay("Refusing to play card value " + std::to_string(selectedCard));
     *slot = selectedCard;
     Cards& hand = *PlayerCards(CurrentTurnPlayerId);
     auto it = std::find(hand.begin(), hand.end(), selectedCard);
     if (it != hand.end()) short_lists::EraseAt(hand, it);
 }
+
+void AbstractData::RefusePlay(const std::string& why) { engine::Debug::LogError(why); }
 
 std::uint8_t AbstractData::GetPlayedCard(int player) const {
     switch (player) {

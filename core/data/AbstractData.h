@@ -129,6 +129,8 @@ protected:
     static std::uint8_t Low(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
     // Logs the number that is no seat; null.
     static const Cards* NoHand(int player);
+    // PlayCard's refusals, out of its way.
+    [[gnu::cold, gnu::noinline]] static void RefusePlay(const std::string& why);
 
     // Byte form shared by both games: the five lists and the fields up to the last trick around
     // the game's own byte (dealer or hakem), and the scores at the end.

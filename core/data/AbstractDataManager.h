@@ -231,7 +231,7 @@ private:
             return *trumpSlot_;
         return FindCardTrump();
     }
-    Suits& FindCardTrump();
+    [[gnu::cold, gnu::noinline]] Suits& FindCardTrump();
     engine::App* trumpApp_ = nullptr;
     Suits* trumpSlot_ = nullptr;
 };

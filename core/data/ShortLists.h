@@ -1,6 +1,7 @@
 #pragma once
 // Byte-list work sized for hands and tricks (a few bytes): done inline in words, where the
 // library calls memmove or memcmp for a handful of bytes.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -53,6 +54,31 @@ template <class W>
     return false;
 }
 inline bool Contains(const std::vector<std::uint8_t>& list, std::uint8_t b) { return Contains(list.data(), list.size(), b); }
+
+// The bit of each byte below 64; none for the rest.
+inline constexpr std::array<std::uint64_t, 256> kByteBit = [] {
+    std::array<std::uint64_t, 256> bits{};
+    for (int c = 0; c < 64; ++c) bits[static_cast<std::size_t>(c)] = std::uint64_t{1} << c;
+    return bits;
+}();
+
+// A bit per byte of the n (bytes from 64 up have none): a byte's bit from a table, no variable
+// shift a byte, four bytes a step.
+[[gnu::always_inline]] inline std::uint64_t ByteMask(const std::uint8_t* p, std::size_t n) {
+    std::uint64_t mask = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) mask |= kByteBit[p[i]] | kByteBit[p[i + 1]] | kByteBit[p[i + 2]] | kByteBit[p[i + 3]];
+    for (; i < n; ++i) mask |= kByteBit[p[i]];
+    return mask;
+}
+
+// The set bits, inline: without a popcount instruction in the target std::popcount is a call.
+[[gnu::always_inline]] inline int CountBits(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
 
 // Moves n bytes (up to 16) from `from` to `to`, which may overlap: both words are read before
 // either is written.

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "core/cards/Card.h"
+#include "core/data/ShortLists.h"
 #include "core/rules/Var.h"
 #include "core/util/Utils.h"
 #include "platform/engine/Log.h"
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr std::array<Suits, 4> kLevelOrder{Suits::Hearts, Suits::Clubs, Suits::Diamonds, Suits::Spades};
+// The plain cards of a suit are the Spades' bytes (0, 4, ... 48) shifted by the suit.
+constexpr std::uint64_t kSpadeCards = 0x1111111111111ull;
 
 bool IsSeat(int seat) { return seat >= 0 && seat < 4; }
 
@@ -38,19 +41,17 @@ bool RuleBasedReader::Holds(std::uint8_t card) const {
 void RuleBasedReader::SetCardValues(GameMode /*mode*/) {
     NumberOfHighCards = 0;
     FirstLevelValue.fill(0);
-    // Each suit's plain cards as a bit per rank: the levels only depend on where the run from
-    // the Ace breaks.
-    std::array<unsigned, 4> held{};
-    for (std::uint8_t c : MyCards)
-        if (c < Card::JokerValueB) held[c % 4] |= 1u << (c / 4);
+    // The hand as a bit per card byte: a suit's plain cards are every fourth bit from the suit's,
+    // rank r at bit 4r. The levels only depend on where the run from the Ace breaks.
+    const std::uint64_t hand = short_lists::ByteMask(MyCards.data(), MyCards.size());
     constexpr int kAce = static_cast<int>(Ranks::Ace);
     for (Suits suit : kLevelOrder) {
         const int s = static_cast<int>(suit);
-        const unsigned ranks = held[static_cast<std::size_t>(s)];
+        const std::uint64_t ranks = (hand >> s) & kSpadeCards;
         // The unbroken run from the Ace is at the top level; holding the Queen in it lifts what
         // follows.
         int run = 0;
-        while (run <= kAce && ((ranks >> (kAce - run)) & 1u) != 0) {
+        while (run <= kAce && ((ranks >> (4 * (kAce - run))) & 1u) != 0) {
             FirstLevelValue[static_cast<std::size_t>((kAce - run) * 4 + s)] = 2;
             ++NumberOfHighCards;
             ++run;
@@ -59,8 +60,8 @@ void RuleBasedReader::SetCardValues(GameMode /*mode*/) {
         if (run == 0 || run > kAce) continue;
         const int followUp = run > kAce - static_cast<int>(Ranks::Queen) ? 2 : 1;
         // Only the held ranks below the break, one bit at a time.
-        for (unsigned below = ranks & ((1u << (kAce - run)) - 1u); below != 0; below &= below - 1) {
-            const int r = std::countr_zero(below);
+        for (std::uint64_t below = ranks & ((std::uint64_t{1} << (4 * (kAce - run))) - 1u); below != 0; below &= below - 1) {
+            const int r = std::countr_zero(below) / 4;
             int level = followUp;
             if (r == static_cast<int>(Ranks::Ten) && level != 2) level = 0;
             FirstLevelValue[static_cast<std::size_t>(r * 4 + s)] = level;
@@ -71,6 +72,22 @@ void RuleBasedReader::SetCardValues(GameMode /*mode*/) {
 
 void RuleBasedReader::GetNumberOfCardsInSuits() {
     CountsOfSuits.fill(0);
+    // Every byte a card and none twice (no bit from 54 up, as many bits as bytes): the counts are
+    // the suits' bits, the jokers going to Card's trump.
+    const std::uint64_t hand = short_lists::ByteMask(MyCards.data(), MyCards.size());
+    if ((hand >> (Card::JokerValueR + 1)) == 0) {
+        // A suit's bits sit four apart: times the same spacing, their count adds up in the top
+        // nibble (at most 13, no carry).
+        std::array<int, 4> plain{};
+        for (int s = 0; s < 4; ++s)
+            plain[static_cast<std::size_t>(s)] = static_cast<int>(((((hand >> s) & kSpadeCards) * kSpadeCards) >> 48) & 0xF);
+        const int jokers = static_cast<int>(((hand >> Card::JokerValueB) & 1) + ((hand >> Card::JokerValueR) & 1));
+        if (plain[0] + plain[1] + plain[2] + plain[3] + jokers == static_cast<int>(MyCards.size())) {
+            for (int s = 0; s < 4; ++s) CountsOfSuits[static_cast<std::size_t>(s)] = plain[static_cast<std::size_t>(s)];
+            if (jokers) CountsOfSuits[Of(Card::TrumpSuit())] += jokers;
+            return;
+        }
+    }
     // A plain card's suit is its byte mod 4; only the rest asks Card.
     for (std::uint8_t c : MyCards) ++CountsOfSuits[c < Card::JokerValueB ? c % 4 : Of(Card::GetSuit(c))];
 }

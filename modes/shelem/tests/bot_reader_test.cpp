@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,34 @@ TEST_F(BidBotTest, TopCardLevelsFollowTheUnbrokenRunFromTheAce) {
         for (auto [card, level] : c.levels)
             EXPECT_EQ(reader->FirstLevelValue[card], level) << c.name << ": " << Card::GetDescription(card);
         EXPECT_EQ(reader->NumberOfHighCards, c.highCards) << c.name;
+    }
+}
+
+// Suit lengths count every byte: jokers go to the trump Card holds (NoSuits without one), a
+// repeated byte counts twice, a byte that is no card counts as NoSuits and is reported.
+TEST_F(BidBotTest, SuitCountsCountEveryByteOfTheHand) {
+    struct Case {
+        const char* name;
+        Suits trump;
+        Cards hand;
+        std::array<int, 5> counts;  // Spades, Diamonds, Clubs, Hearts, NoSuits
+        int errors;
+    };
+    const std::vector<Case> cases = {
+        {"plain cards", Sp, {C(Ace, Sp), C(Two, Sp), C(Ten, Di), C(Five, He)}, {2, 1, 0, 1, 0}, 0},
+        {"jokers take the trump", He, {JB, JR, C(Ace, He), C(Two, Cl)}, {0, 0, 1, 3, 0}, 0},
+        {"jokers without a trump", No, {JB, C(Ace, He)}, {0, 0, 0, 1, 1}, 0},
+        {"a repeated byte counts twice", Sp, {C(Ace, Sp), C(Ace, Sp), C(Two, Cl)}, {2, 0, 1, 0, 0}, 0},
+        {"a byte that is no card", Sp, {C(Ace, Sp), 200}, {1, 0, 0, 0, 1}, 1},
+        {"an empty hand", Sp, {}, {0, 0, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        Card::TrumpSuit() = c.trump;
+        reader->MyCards = c.hand;
+        const int before = log.Errors();
+        reader->GetNumberOfCardsInSuits();
+        EXPECT_EQ(reader->CountsOfSuits, c.counts) << c.name;
+        EXPECT_EQ(log.Errors() - before, c.errors) << c.name;
     }
 }
 
