@@ -107,12 +107,15 @@ inline Vec3 Quat::operator*(Vec3 v) const {
 // Normalises an angle in degrees to [0, 360). Inline: every turning card's angle goes through it
 // each frame.
 inline float NormalizeAngle(float deg) {
-    // fmod gives back any angle inside a turn exactly, so most angles skip the call
-    float r = (deg > -360.f && deg < 360.f) ? deg : std::fmod(deg, 360.f);
-    if (r < 0) r += 360.f;
-    // fmod of a value a hair below 360 can round up to exactly 360
-    if (r >= 360.f) r = 0;
-    if (!(r > 0)) return r;  // 0 and -0 round to themselves; NaN stays
+    float r = deg;
+    if (!(r > 0 && r < 360.f)) {  // most angles are inside the turn already
+        // fmod gives back any angle inside a turn exactly, so most others skip the call
+        r = (deg > -360.f && deg < 360.f) ? deg : std::fmod(deg, 360.f);
+        if (r < 0) r += 360.f;
+        // fmod of a value a hair below 360 can round up to exactly 360
+        if (r >= 360.f) r = 0;
+        if (!(r > 0)) return r;  // 0 and -0 round to themselves; NaN stays
+    }
     // tidy rounding noise near whole degrees: within 1e-3 of a whole degree, r + 0.5 cut down
     // to a whole number is the nearest one, as std::round would give
     const float n = static_cast<float>(static_cast<int>(r + 0.5f));

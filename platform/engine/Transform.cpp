@@ -1,6 +1,8 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -85,7 +87,8 @@ void Transform::SetLocalEulerAngles(Vec3 e) {
     // Zeros (of either sign) are their own tidy angle, and most turns leave two axes at zero.
     auto tidy = [](float a) { return a == 0 ? a : NormalizeAngle(a); };
     eulerStale_ = false;
-    if (e.x == 0 && e.y == 0) {
+    // x and y both zeros, of either sign: only the sign bits may be set (a NaN has more)
+    if (((std::bit_cast<std::uint32_t>(e.x) | std::bit_cast<std::uint32_t>(e.y)) << 1) == 0) {
         // A card on the table, turning about Z alone every frame of its move.
         const float z = tidy(e.z);
         localEuler_ = {e.x, e.y, z};

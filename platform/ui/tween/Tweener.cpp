@@ -394,7 +394,8 @@ void Tweener::Step() {
     // Finished records are cleared (their callbacks go now, as they always did) and kept for
     // the next tweens: a card's move makes several each time.
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < records_.size(); ++i) {
+    while (kept < records_.size() && !records_[kept]->finished) ++kept;
+    for (std::size_t i = kept; i < records_.size(); ++i) {
         if (!records_[i]->finished) {
             if (kept != i) records_[kept] = std::move(records_[i]);
             ++kept;
