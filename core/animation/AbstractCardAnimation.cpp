@@ -1,4 +1,3 @@
-#include <cstdio>
 #include "core/animation/AbstractCardAnimation.h"
 
 #include <array>
@@ -62,7 +61,6 @@ std::array<ui::Tween, 3>& AbstractCardAnimation::TakeOver(Card* c) {
 }
 
 void AbstractCardAnimation::Jump(Card* c) {
-    if (ui::Tweener::IsTweening(c->gameObject())) fprintf(stderr, "OVERLAP jump t=%f\n", engine::App::Current().time().time);
     // A card with no move on record has nothing to stop.
     for (ui::Tween& t : c->latestMove)
         if (t.id()) {
@@ -76,7 +74,6 @@ void AbstractCardAnimation::Jump(Card* c) {
 }
 
 void AbstractCardAnimation::StartTweens(Card* c) {
-    if (ui::Tweener::IsTweening(c->gameObject())) fprintf(stderr, "OVERLAP tween t=%f\n", engine::App::Current().time().time);
     engine::GameObject* go = c->gameObject();
     auto& latest = TakeOver(c);
     latest = {MoveCard(go, {destination.x, destination.y, 0}, AnimationTime),
