@@ -137,9 +137,10 @@ void AbstractRuleBasedPlayer::RequestDecision() {
 
     SetSmartValueForBot();
 
+    // A few cards: pushed one by one, without the library's copy call for a few bytes.
     CurrentTrick.clear();
     const int inTrick = std::min<int>(turn, static_cast<int>(pool.size()));
-    CurrentTrick.assign(pool.end() - inTrick, pool.end());
+    for (std::size_t i = pool.size() - static_cast<std::size_t>(inTrick); i < pool.size(); ++i) CurrentTrick.push_back(pool[i]);
 
     const bool first_play = IsItFirstPlay();
     std::uint8_t card = 255;

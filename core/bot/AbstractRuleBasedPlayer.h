@@ -170,11 +170,21 @@ protected:
     std::uint8_t SeatCard(int seat, Suits suit, Ranks rank, bool include_hokm) {
         const int r = static_cast<int>(rank);
         const int s = static_cast<int>(suit);
-        // A plain card of a real suit: only its own byte can match.
-        if (facts_.valid && seat == facts_.seat && facts_.hand && r >= 0 && r <= static_cast<int>(Ranks::Ace) && s >= 0 &&
-            s < kLastSuit) {
-            const int card = r * 4 + s;
-            return ((facts_.handMask >> card) & 1) != 0 ? static_cast<std::uint8_t>(card) : 255;
+        if (facts_.valid && seat == facts_.seat && facts_.hand && r >= 0 && r <= static_cast<int>(Ranks::Ace) && s >= 0) {
+            // A plain card of a real suit: only its own byte can match.
+            if (s < kLastSuit) {
+                const int card = r * 4 + s;
+                return ((facts_.handMask >> card) & 1) != 0 ? static_cast<std::uint8_t>(card) : 255;
+            }
+            // Any suit: none or one of the rank's four plain cards held (the trump's left out
+            // unless asked for) is read from the mask; several are left to the hand order.
+            if (s == kLastSuit) {
+                unsigned suits = static_cast<unsigned>(facts_.handMask >> (r * 4)) & 0xFu;
+                const int trump = static_cast<int>(facts_.trump);
+                if (!include_hokm && trump >= 0 && trump < 4) suits &= ~(1u << trump);
+                if (suits == 0) return 255;
+                if ((suits & (suits - 1)) == 0) return static_cast<std::uint8_t>(r * 4 + std::countr_zero(suits));
+            }
         }
         return SeatCardOther(seat, suit, rank, include_hokm);
     }

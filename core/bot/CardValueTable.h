@@ -9,16 +9,17 @@
 
 class CardValueTable {
 public:
+    // A byte is always inside the table: the marks are read without bitset's range check.
     int& operator[](std::uint8_t card) {
-        if (!set_.test(card)) {
-            set_.set(card);
+        if (!set_[card]) {
+            set_[card] = true;
             values_[card] = 0;
         }
         return values_[card];
     }
-    std::size_t count(std::uint8_t card) const { return set_.test(card) ? 1 : 0; }
+    std::size_t count(std::uint8_t card) const { return set_[card] ? 1 : 0; }
     int at(std::uint8_t card) const {
-        if (!set_.test(card)) throw std::out_of_range("no value for this card");
+        if (!set_[card]) throw std::out_of_range("no value for this card");
         return values_[card];
     }
     // The value, or null when the card has none.

@@ -318,13 +318,27 @@ std::uint8_t ShelemRuleBasedPlayer::GetUselessAce(Suits suit) {
     constexpr std::uint64_t kAces = std::uint64_t{0xF} << (static_cast<int>(Ranks::Ace) * 4);
     if (KnownNotHeld(kAces)) return 255;
     const Suits T = Trump();
+    auto useless = [&](std::uint8_t c) {
+        const Suits s = SuitOf(c);
+        if (s == T || !PlayerDoesntHaveThisSuit(LeaderId, s)) return false;
+        if (IsRealSuit(suit) && s != suit) return false;
+        Log([&] { return "Got useless ace " + Card::GetDescription(c); });
+        return true;
+    };
+    // No Ace or one in a copy of cards only: it alone is asked about.
+    std::uint64_t held = 0;
+    bool cardsOnly = false;
+    if (HeldMask(held, cardsOnly) && cardsOnly) {
+        const std::uint64_t aces = held & kAces;
+        if (aces == 0) return 255;
+        if ((aces & (aces - 1)) == 0) {
+            const auto ace = static_cast<std::uint8_t>(std::countr_zero(aces));
+            return useless(ace) ? ace : 255;
+        }
+    }
     for (std::uint8_t c : Hand()) {
         if (Card::IsJoker(c) || Card::GetRank(c) != Ranks::Ace) continue;
-        const Suits s = SuitOf(c);
-        if (s == T || !PlayerDoesntHaveThisSuit(LeaderId, s)) continue;
-        if (IsRealSuit(suit) && s != suit) continue;
-        Log([&] { return "Got useless ace " + Card::GetDescription(c); });
-        return c;
+        if (useless(c)) return c;
     }
     return 255;
 }

@@ -132,6 +132,33 @@ TEST_F(PlayBotTest, LastPlaceDefender) {
     }
 }
 
+// The partner wins and the defender can't follow: an Ace of a suit the contract holder lacks is
+// thrown (the first in hand order when several are), any other Ace is kept.
+TEST_F(PlayBotTest, LastPlaceDefenderThrowsAnAceTheHolderCannotTake) {
+    struct Case {
+        const char* name;
+        Cards hand;
+        std::vector<Suits> holderVoid;
+        std::uint8_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"the Ace of the holder's void suit", {C(Ace, Di), C(Two, Cl), C(Three, Cl)}, {Di}, C(Ace, Di)},
+        {"an Ace the holder can still take stays", {C(Ace, Cl), C(Two, Di)}, {Di}, C(Two, Di)},
+        {"no Ace: the lowest card", {C(Three, Cl), C(Two, Di)}, {Di}, C(Two, Di)},
+        {"two such Aces: the first in hand order", {C(Ace, Cl), C(Ace, Di), C(Three, He)}, {Di, Cl}, C(Ace, Cl)},
+        {"two such Aces, the other order", {C(Ace, Di), C(Ace, Cl), C(Three, He)}, {Di, Cl}, C(Ace, Di)},
+        {"one of two Aces qualifies", {C(Ace, Cl), C(Ace, Di), C(Three, He)}, {Di}, C(Ace, Di)},
+    };
+    for (const auto& c : cases) {
+        Round();
+        for (Suits s : c.holderVoid) Knows(0, s, false);
+        Hand(3, c.hand);
+        Table(kDiscards, {}, 0, {C(Three, Sp), C(King, Sp), C(Four, Sp)});
+        EXPECT_EQ(Decide(), c.expected) << c.name;
+    }
+    EXPECT_EQ(log.Errors(), 0);
+}
+
 // ---------------------------------------------------------------- lead
 
 TEST_F(PlayBotTest, LeadScenarios) {
