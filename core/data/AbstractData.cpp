@@ -73,21 +73,21 @@ int AbstractData::GetTotalScore(int player) const {
 
 void AbstractData::SortCards() {
     for (Cards* hand : {&player1Cards, &player2Cards, &player3Cards, &player4Cards})
-        std::sort(hand->begin(), hand->end());
+        short_lists::SortBytes(*hand);
 }
 
 void AbstractData::AddCardValuesToPlayer(int player, const Cards& cards, bool sort) {
     if (!IsSeat(player)) return;
     Cards& hand = *PlayerCards(player);
     hand.insert(hand.end(), cards.begin(), cards.end());
-    if (sort) std::sort(hand.begin(), hand.end());
+    if (sort) short_lists::SortBytes(hand);
 }
 
 void AbstractData::AddCardValueToPlayer(int player, std::uint8_t card, bool sort) {
     // Any number that is not seat 1, 2 or 3 means seat 0.
     Cards& hand = *PlayerCards(IsSeat(player) ? player : 0);
     hand.push_back(card);
-    if (sort) std::sort(hand.begin(), hand.end());
+    if (sort) short_lists::SortBytes(hand);
 }
 
 void AbstractData::ResetTrickData(int PlayerId) {

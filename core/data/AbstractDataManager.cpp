@@ -40,10 +40,13 @@ AbstractDataManager::Cards AbstractDataManager::FullShuffle(int n) {
 }
 
 void AbstractDataManager::FullShuffleInto(Cards& deck, int n) {
-    deck.clear();
-    for (int i = 0; i < n; ++i) deck.push_back(static_cast<std::uint8_t>(i));
+    deck.resize(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) deck[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    if (n < 2) return;
+    // The current app's generator, found once: it stays the same through the loop.
+    engine::Random& rng = Rng();
     for (int k = n; k >= 2; --k) {
-        const int j = Rng().Range(0, k);
+        const int j = rng.Range(0, k);
         std::swap(deck[static_cast<std::size_t>(k - 1)], deck[static_cast<std::size_t>(j)]);
     }
 }

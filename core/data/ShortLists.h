@@ -1,7 +1,9 @@
 #pragma once
 // Byte-list work sized for hands and tricks (a few bytes): done inline in words, where the
 // library calls memmove or memcmp for a handful of bytes.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -78,6 +80,20 @@ inline constexpr std::array<std::uint64_t, 256> kByteBit = [] {
     x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
     return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+// Sorts the list: a list of distinct bytes below 64 (a hand of cards) is written back from its
+// byte mask in order, which is what the library's sort gives it; any other goes to the library.
+inline void SortBytes(std::vector<std::uint8_t>& list) {
+    const std::size_t n = list.size();
+    if (n < 2) return;
+    const std::uint64_t mask = ByteMask(list.data(), n);
+    if (CountBits(mask) == static_cast<int>(n)) {
+        std::uint8_t* p = list.data();
+        for (std::uint64_t rest = mask; rest != 0; rest &= rest - 1) *p++ = static_cast<std::uint8_t>(std::countr_zero(rest));
+        return;
+    }
+    std::sort(list.begin(), list.end());
 }
 
 // Moves n bytes (up to 16) from `from` to `to`, which may overlap: both words are read before

@@ -196,4 +196,24 @@ TEST(ShortListsTest, ContainsMatchesTheLibraryFindAtEveryLengthForEveryByte) {
         }
 }
 
+// Hands are sorted from their byte mask when every byte is below 64 and none repeats; every other
+// list keeps the library's sort. Both must give the library's order.
+TEST(ShortListsTest, SortBytesGivesTheLibraryOrder) {
+    const std::vector<std::vector<std::uint8_t>> lists = {
+        {},
+        {7},
+        {51, 0, 13, 52, 53, 26, 39, 12},
+        {63, 1, 62, 2},
+        {5, 5, 1},                // a repeated byte
+        {200, 3, 64, 1, 255},     // bytes from 64 up
+        {40, 30, 20, 10, 0, 45, 35, 25, 15, 5, 50, 44, 33, 22, 11, 1},
+    };
+    for (const auto& list : lists) {
+        auto mine = list, lib = list;
+        short_lists::SortBytes(mine);
+        std::sort(lib.begin(), lib.end());
+        EXPECT_EQ(mine, lib) << list.size() << " bytes";
+    }
+}
+
 }  // namespace

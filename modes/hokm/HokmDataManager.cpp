@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <span>
 #include <string_view>
 
 #include "core/cards/Card.h"
@@ -117,14 +117,23 @@ struct DealtHand {
     }
 };
 
-// The seats' chances of a card of the suit, as CalculateWeights gives them.
-Weights WeightsOf(const std::array<DealtHand, 4>& hands, Suits suit, const std::vector<float>& table) {
-    Weights weights{};
+// The seats that take more cards, a bit each.
+unsigned RoomOf(const std::array<DealtHand, 4>& hands) {
+    unsigned room = 0;
+    for (unsigned seat = 0; seat < 4; ++seat)
+        if (hands[seat].present && hands[seat].size < kFullHand) room |= 1u << seat;
+    return room;
+}
+
+// The seats' chances of a card of the suit, as CalculateWeights gives them, for the seats with
+// room; false (all 0) when no seat has a chance.
+bool ChancesOf(const std::array<DealtHand, 4>& hands, unsigned room, Suits suit, const std::vector<float>& table,
+               Weights& weights) {
+    weights = Weights{};
     float total = 0;
     for (std::size_t seat = 0; seat < 4; ++seat) {
-        const DealtHand& hand = hands[seat];
-        if (!hand.present || hand.size >= kFullHand) continue;
-        const std::size_t n = hand.Count(suit);
+        if (((room >> seat) & 1u) == 0) continue;
+        const std::size_t n = hands[seat].Count(suit);
         float w = n < table.size() ? table[n] : kBeyondTable;
         // A weight below 0 would make the chances meaningless; it counts as no chance.
         if (!(w > 0)) w = 0;
@@ -132,8 +141,18 @@ Weights WeightsOf(const std::array<DealtHand, 4>& hands, Suits suit, const std::
         total += w;
     }
     // Without any weight the division would give NaN; the deal then places the card by room.
-    if (!(total > 0) || !std::isfinite(total)) return Weights{};
+    // With a finite total above 0 the largest share is at least a quarter: some chance stays.
+    if (!(total > 0) || !std::isfinite(total)) {
+        weights = Weights{};
+        return false;
+    }
     for (float& w : weights) w /= total;
+    return true;
+}
+
+Weights WeightsOf(const std::array<DealtHand, 4>& hands, Suits suit, const std::vector<float>& table) {
+    Weights weights{};
+    ChancesOf(hands, RoomOf(hands), suit, table, weights);
     return weights;
 }
 
@@ -177,34 +196,36 @@ void HokmDataManager::DealCardsToPlayers() {
     const Cards& pool = dealPool_;
     std::array<DealtHand, 4> hands = HandsOf(*HokmData);
     bool warned = false;
+    // The seats with room change only as a hand fills up.
+    unsigned room = RoomOf(hands);
     for (std::uint8_t card : pool) {
-        // The seats with room, in seat order.
-        std::array<int, 4> roomSeats{};
-        std::size_t rooms = 0;
-        for (int s = 0; s < 4; ++s)
-            if (hands[s].present && hands[s].size < kFullHand) roomSeats[rooms++] = s;
-        const std::span<const int> room(roomSeats.data(), rooms);
-        if (room.empty()) {
+        if (room == 0) {
             engine::Debug::LogError("Every hand is full; card " + Card::GetDescription(card) + " stays out");
             continue;
         }
-        const Weights weights = WeightsOf(hands, Card::GetSuit(card), ProbabilityDistribution);
+        Weights weights;
         int seat = -1;
-        if (std::all_of(weights.begin(), weights.end(), [](float w) { return w == 0; })) {
+        if (!ChancesOf(hands, room, Card::GetSuit(card), ProbabilityDistribution, weights)) {
             // Title-data weights of 0 leave no seat a chance: the card goes to a seat with room.
             if (!warned) engine::Debug::LogWarning("Card Distribution gives no seat a chance; dealing at random");
             warned = true;
-            seat = room[static_cast<std::size_t>(Rng().Range(0, static_cast<int>(room.size())))];
+            // The drawn one of the seats with room, in seat order.
+            int k = Rng().Range(0, std::popcount(room));
+            for (unsigned rest = room;; rest &= rest - 1)
+                if (k-- == 0) {
+                    seat = std::countr_zero(rest);
+                    break;
+                }
         } else {
             seat = Draw(weights);
-            if (std::find(room.begin(), room.end(), seat) == room.end()) {
+            if (((room >> seat) & 1u) == 0) {
                 // Rounding can leave the running sum short of the draw and fall on a full seat:
                 // the seat with room that has the best chance takes the card, the first after the
                 // drawn seat on a tie.
                 int best = -1;
                 for (int k = 1; k <= 4; ++k) {
                     const int s = (seat + k) % 4;
-                    if (std::find(room.begin(), room.end(), s) == room.end()) continue;
+                    if (((room >> s) & 1u) == 0) continue;
                     if (best < 0 || weights[static_cast<std::size_t>(s)] > weights[static_cast<std::size_t>(best)]) best = s;
                 }
                 seat = best;
@@ -212,6 +233,7 @@ void HokmDataManager::DealCardsToPlayers() {
         }
         HokmData->AddCardValueToPlayer(seat, card, false);
         hands[static_cast<std::size_t>(seat)].Add(card);
+        if (hands[static_cast<std::size_t>(seat)].size >= kFullHand) room &= ~(1u << seat);
     }
     HokmData->GetPoolOfCards().clear();
 }
