@@ -24,6 +24,7 @@ public:
     Event(Event&& o) noexcept : list_(o.raising_ ? o.list_ : std::move(o.list_)), next_(o.next_) {}
     Event& operator=(const Event& o) {
         if (this != &o) {
+            if (raising_) retire();
             list_ = o.list_;
             next_ = o.next_;
             changed();
@@ -32,6 +33,7 @@ public:
     }
     Event& operator=(Event&& o) noexcept {
         if (this != &o) {
+            if (raising_) retire();
             if (o.raising_) list_ = o.list_;
             else list_ = std::move(o.list_);
             next_ = o.next_;
@@ -40,8 +42,7 @@ public:
         return *this;
     }
     ~Event() {
-        // A raise running while its event goes calls the rest of what it started with.
-        for (Raising* r = raising_; r; r = r->next) r->gone = true;
+        if (raising_) endRaises();
     }
 
     // owner: optional tag so a component can remove all its handlers at once.
@@ -60,6 +61,7 @@ public:
     }
     void Clear() {
         if (!list_) return;
+        if (raising_) retire();
         list_.reset();
         changed();
     }
@@ -69,11 +71,20 @@ public:
     std::size_t Count() const { return list_ ? list_->size() : 0; }
 
     void Raise(Args... args) const {
-        if (Empty()) return;
-        // The list as it was when the raise began; changes made meanwhile go to a new list.
-        const std::shared_ptr<const List> snapshot = list_;
-        Raising self{snapshot.get(), raising_};
+        // The list as it was when the raise began: changes made meanwhile go to a new list, and
+        // the event hands this one to the raise (its `keep`) before it lets go of it.
+        const List* const walked = list_.get();
+        if (!walked || walked->empty()) return;
+        Raising self{walked, raising_, walked};
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// `unlink` below takes it out again on every way out of the raise
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
         raising_ = &self;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         struct Unlink {
             const Event* e;
             Raising* r;
@@ -86,10 +97,10 @@ public:
                     }
             }
         } unlink{this, &self};
-        const List& slots = *snapshot;
+        const List& slots = *walked;
         for (std::size_t i = 0, n = slots.size(); i < n; ++i) {
             const Slot& s = slots[i];
-            if (!self.gone && self.current != snapshot.get() && !Holds(self.current, s.id)) continue;
+            if (!self.gone && self.current != walked && !Holds(self.current, s.id)) continue;
             s.fn(args...);
         }
     }
@@ -134,21 +145,43 @@ private:
         std::vector<Slot> more_;
     };
     // A raise in progress on this event: the list the event holds now, so the raise skips
-    // handlers removed meanwhile; `gone` once the event itself was destroyed.
+    // handlers removed meanwhile; the list it walks, held by `keep` once the event let go of it;
+    // `gone` once the event itself was destroyed.
     struct Raising {
         const List* current;
         Raising* next;
+        const List* walked;
         bool gone = false;
+        std::shared_ptr<const List> keep;
     };
 
     static bool Holds(const List* l, Id id) {
         return l && l->any([id](const Slot& s) { return s.id == id; });
     }
-    // The list, made the event's own before a change (a raise or a copy may share it).
+    bool beingWalked(const List* l) const {
+        for (const Raising* r = raising_; r; r = r->next)
+            if (r->walked == l) return true;
+        return false;
+    }
+    // Before the event lets go of its list, the raises walking it take a hold on it.
+    [[gnu::noinline, gnu::cold]] void retire() const {
+        for (Raising* r = raising_; r; r = r->next)
+            if (r->walked == list_.get() && !r->keep) r->keep = list_;
+    }
+    // The list, made the event's own before a change (a copy may share it, a raise may walk it).
     List& writable() {
-        if (!list_) list_ = std::make_shared<List>();
-        else if (list_.use_count() > 1) list_ = std::make_shared<List>(*list_);
+        if (!list_) {
+            list_ = std::make_shared<List>();
+        } else if (list_.use_count() > 1 || (raising_ && beingWalked(list_.get()))) {
+            retire();
+            list_ = std::make_shared<List>(*list_);
+        }
         return *list_;
+    }
+    // A raise running while its event goes calls the rest of what it started with.
+    [[gnu::noinline, gnu::cold]] void endRaises() const {
+        retire();
+        for (Raising* r = raising_; r; r = r->next) r->gone = true;
     }
     void changed() const {
         for (Raising* r = raising_; r; r = r->next) r->current = list_.get();

@@ -180,6 +180,62 @@ TEST(EventTest, EventGoneOrMovedDuringItsRaise) {
     EXPECT_EQ(seen.size(), 2u) << "the moved-to event carries the handlers";
 }
 
+// The event lets go of the list a raise walks (cleared, assigned over, grown, also from a raise
+// inside a raise): the raise goes on over that list and skips what the event no longer holds.
+TEST(EventTest, ListLetGoDuringItsRaise) {
+    struct Case {
+        const char* name;
+        std::function<void(Event<int>&, Event<int>::Id third)> change;
+        std::vector<int> expected;
+        std::size_t countAfter;
+    };
+    const std::vector<Case> cases{
+        {"cleared", [](Event<int>& e, Event<int>::Id) { e.Clear(); }, {1}, 0},
+        {"assigned an empty one", [](Event<int>& e, Event<int>::Id) { e = Event<int>{}; }, {1}, 0},
+        {"moved an empty one in",
+         [](Event<int>& e, Event<int>::Id) {
+             Event<int> empty;
+             e = std::move(empty);
+         },
+         {1},
+         0},
+        {"grown",
+         [](Event<int>& e, Event<int>::Id) {
+             for (int k = 0; k < 3; ++k) e.Add([](int) {});
+         },
+         {1, 2, 3},
+         6},
+        {"its last handler removed", [](Event<int>& e, Event<int>::Id third) { e.Remove(third); }, {1, 2}, 2},
+    };
+    for (const Case& c : cases) {
+        for (bool nested : {false, true}) {
+            std::vector<int> seen;
+            Event<int> ev;
+            Event<int>::Id third = 0;
+            int depth = 0;
+            ev.Add([&](int) {
+                seen.push_back(1);
+                // nested: the change is made from a second raise of the same event
+                if (nested && depth++ == 0) ev.Raise(0);
+                else c.change(ev, third);
+            });
+            ev.Add([&](int) { seen.push_back(2); });
+            third = ev.Add([&](int) { seen.push_back(3); });
+            ev.Raise(0);
+            std::vector<int> want = c.expected;
+            if (nested) {
+                // both raises go on past the change the same way, the inner one first
+                const std::vector<int> rest(c.expected.begin() + 1, c.expected.end());
+                want = {1, 1};
+                want.insert(want.end(), rest.begin(), rest.end());
+                want.insert(want.end(), rest.begin(), rest.end());
+            }
+            EXPECT_EQ(seen, want) << c.name << (nested ? " (nested)" : "");
+            EXPECT_EQ(ev.Count(), c.countAfter) << c.name << (nested ? " (nested)" : "");
+        }
+    }
+}
+
 TEST(ObjectTest, ReferencesMadeBeforeAndAfterDestruction) {
     App app{{.echoLog = false}};
     App::Scope s(app);
