@@ -405,17 +405,17 @@ Card* CardAnimator::ReuseSpareCard(engine::GameObject* templ) {
             continue;
         }
         // Made over as Instantiate would make it: the template's data on every component, the
-        // object last among the animator's children, then woken as a copy is.
+        // object last among the animator's children, then woken as a copy is. The name, tag,
+        // place, turn, scale, sprite and order are left out: NewCard writes each of them next, and
+        // nothing woken here reads them.
         Card* card = own.card;
         card->ResetLike(*from.card);
         if (ui::SpriteRenderer* renderer = own.renderer) {
             const ui::SpriteRenderer* t = from.renderer;
-            renderer->sprite = t->sprite;
             renderer->color = t->color;
             renderer->flipX = t->flipX;
             renderer->flipY = t->flipY;
             renderer->sortingLayerName = t->sortingLayerName;
-            renderer->sortingOrder = t->sortingOrder;
             renderer->size = t->size;
             renderer->SetEnabled(t->enabled());
             card->spriteRenderer = renderer;
@@ -425,18 +425,12 @@ Card* CardAnimator::ReuseSpareCard(engine::GameObject* templ) {
             click->onClick = from.click->onClick;
             click->SetEnabled(from.click->enabled());
         }
-        go->tag = templ->tag;
-        go->name = templ->name;
-        auto& t = go->transform();
-        t.SetLocalPosition(templ->transform().localPosition());
-        t.SetLocalRotation(templ->transform().localRotation());
-        t.SetLocalScale(templ->transform().localScale());
         // Spares still in the order they are made over, after every other child, stay where
         // they are: each goes after the one made before it, as moving it last would put it.
         const auto& children = gameObject()->children();
         if (!sparesInPlace_ || children.size() <= later || children[children.size() - later - 1].get() != go) {
             sparesInPlace_ = false;
-            t.SetAsLastSibling();
+            go->transform().SetAsLastSibling();
         }
         go->SetActive(true);
         return card;

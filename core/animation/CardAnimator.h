@@ -225,7 +225,8 @@ private:
     // The spares are the animator's last children, in the order they are made over: making one
     // over needs no move among its siblings.
     bool sparesInPlace_ = false;
-    // A kept object made over as a fresh copy of the template; null when none fits.
+    // A kept object made over as a fresh copy of the template, but for what NewCard writes next;
+    // null when none fits.
     Card* ReuseSpareCard(engine::GameObject* templ);
     engine::Ref<engine::GameObject> wiredTemplate_;
     std::vector<std::pair<void (CardAnimator::*)(Card*), AnimationFunc>> funcs_;
