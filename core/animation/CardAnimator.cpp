@@ -673,7 +673,7 @@ void CardAnimator::MoveAndRotateZTo(engine::GameObject* go, engine::Vec3 to, flo
         CardMotions::Current().Start(go, to, endZ, time, moveEase, turnEase);
         return;
     }
-    const bool ownTurn = turnEase.type() != moveEase.type() || turnEase.curve() != moveEase.curve();
+    const bool ownTurn = CardMotions::TurnsApart(moveEase, turnEase);
     engine::App& app = engine::App::Current();
     // The tween runs 0 to 1 under the move's ease, so it hands over the move's eased progress; the
     // start values are read when it first moves.
@@ -698,11 +698,10 @@ void CardAnimator::MoveAndRotateZTo(engine::GameObject* go, engine::Vec3 to, flo
         m->k = v[0];
         float kt = m->k;
         if (m->ownTurn) {
-            // The tweener's last frame applies the end (fraction 1) once the time is within its
-            // tolerance of the length; before that the fraction is elapsed / length.
-            constexpr double kTweenTolerance = 1e-6;
+            // The tweener's last frame applies the end (fraction 1); before that the fraction is
+            // elapsed / length.
             const double elapsed = m->clock->time - m->created;
-            const bool end = m->time <= 0 || elapsed + kTweenTolerance >= m->time;
+            const bool end = CardMotions::AtEnd(elapsed, m->time);
             kt = CardMotions::Eased(m->turn, end ? 1.0f : static_cast<float>(elapsed / m->time));
         }
         m->path.Apply(*m->t, m->k, kt);

@@ -13,10 +13,6 @@
 #include "platform/ui/tween/Tweener.h"
 
 namespace {
-// The tweener's tolerance for a tween's end: a tween ends in the first frame whose elapsed time
-// is within it of the tween's length.
-constexpr double kEndTolerance = 1e-6;
-
 struct CardMotionsSlot {
     std::unique_ptr<CardMotions> motions;
 };
@@ -107,7 +103,7 @@ void CardMotions::Start(engine::GameObject* go, engine::Vec3 to, float endZ, flo
                       .SetLoops(-1)
                       .OnComplete([this] { Step(true); });
     }
-    const bool ownTurn = turn.type() != move.type() || turn.curve() != move.curve();
+    const bool ownTurn = TurnsApart(move, turn);
     Path path;
     path.byP = to;
     path.endZ = endZ;
@@ -138,7 +134,7 @@ void CardMotions::Step(bool finish) {
             // which is eased at exactly 1; the move's progress passes from 0 to 1 as
             // 0 + (1 - 0) * eased.
             const double elapsed = now - m->created;
-            done = finish || elapsed + kEndTolerance >= m->duration;
+            done = finish || AtEnd(elapsed, m->duration);
             const float f = done ? 1.0f : static_cast<float>(elapsed / m->duration);
             const float k = 0.0f + EasedAt(m->moveCurve, m->move, f);
             ApplyPath(m->path, *m->t, k, m->ownTurn ? EasedAt(m->turnCurve, m->turn, f) : k);

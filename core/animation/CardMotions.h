@@ -54,12 +54,21 @@ public:
     // Motions started and not yet done.
     std::size_t Count() const { return motions_.size() - head_; }
 
+    // The tweener's end rule for a tween without delay or loops: it ends in the first frame whose
+    // elapsed time is within its tolerance of the length (at once for no length).
+    static bool AtEnd(double elapsed, float duration) { return duration <= 0 || elapsed + kEndTolerance >= duration; }
+    // Whether the turn eases apart from the move (else it takes the move's eased value).
+    static bool TurnsApart(const ui::Easing& move, const ui::Easing& turn) {
+        return turn.type() != move.type() || turn.curve() != move.curve();
+    }
+
     // The eased value of a named curve at fraction f, kept by f's bits: the cards of a deal start
     // a frame apart, so in each frame they are eased at the fractions the cards before them were
     // eased at a frame earlier. Other eases are evaluated each time.
     static float Eased(const ui::Easing& ease, float f);
 
 private:
+    static constexpr double kEndTolerance = 1e-6;
     struct Motion {
         engine::Ref<engine::GameObject> go;
         engine::Transform* t;
